@@ -442,6 +442,20 @@ def draw_screw(plate, cx, cy, r=12.0, angle=0.3):
     plate.relief(socket, -1.5, 0.5)
 
 
+def draw_earth_post(plate, cx, cy):
+    """Chassis earth terminal: a plated hex nut with a slotted screw."""
+    hexagon = [(cx + 12 * math.cos(0.2 + k * math.pi / 3), cy + 12 * math.sin(0.2 + k * math.pi / 3))
+               for k in range(6)]
+    nut = Mask().polygon(hexagon).array()
+    plate.shadow(nut, 1.5, 2.0, 2.0, 0.6)
+    plate.fill(nut, plate.spot(cx - 5, cy - 6, 20, (196, 198, 202), (84, 85, 89)))
+    plate.relief(nut, 2.0, 0.6)
+    head = Mask().circle(cx, cy, 6.5).array()
+    plate.fill(head, plate.spot(cx - 2, cy - 2.5, 9, (222, 223, 226), (110, 111, 115)))
+    slot = Mask().line([(cx - 5, cy + 1.8), (cx + 5, cy - 1.8)], 1.4).array()
+    plate.fill(slot, (40, 40, 43))
+
+
 def draw_flange(plate, cx, cy, w=66.0, h=80.0):
     """Metal mounting flange of a panel connector, with its two fixing screws."""
     box = (cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2)
@@ -624,11 +638,11 @@ def make_back(path):
     ink.text((139, 124), "INGENIER\u00cdA DE AUDIO", regular, 13, anchor="ls", spacing=3.2)
 
     # Power: inlet with fuse drawer, rocker switch, ratings.
-    ink.text((150, 186), "ALIMENTACI\u00d3N", semibold, 17, anchor="ms", spacing=2.5)
-    draw_power_entry(plate, 70, 212)
-    draw_rocker(plate, 196, 240)
-    ink.text((118, 386), "100\u2013240 V~  50/60 Hz  12 W", regular, 14, anchor="ms")
-    ink.text((118, 404), "FUSIBLE  T 500 mA L 250 V", regular, 14, anchor="ms")
+    ink.text((172, 186), "ALIMENTACI\u00d3N", semibold, 17, anchor="ms", spacing=2.5)
+    draw_power_entry(plate, 92, 212)
+    draw_rocker(plate, 218, 240)
+    ink.text((150, 386), "100\u2013240 V~  50/60 Hz  12 W", regular, 14, anchor="ms")
+    ink.text((150, 404), "FUSIBLE  T 500 mA L 250 V", regular, 14, anchor="ms")
 
     # Analogue inputs and outputs.
     sections = (("ENTRADA", (420, 510), draw_xlr_female),
@@ -648,7 +662,7 @@ def make_back(path):
 
     # Chassis earth terminal.
     ink.text((834, 228), "MASA", semibold, 13, anchor="ms", spacing=1.5)
-    draw_screw(plate, 834, 262, r=10.0, angle=0.9)
+    draw_earth_post(plate, 834, 262)
     earth = Mask().line([(834, 286), (834, 296)], 1.6)
     for k, half in enumerate((9.0, 6.0, 3.0)):
         earth.line([(834 - half, 296 + k * 4), (834 + half, 296 + k * 4)], 1.6)
