@@ -10,6 +10,12 @@ The panel code paints the title, LEDs, keys, meter, knob, captions, logo, screws
 outer frame on top of the front picture, so the picture only carries the machined metal around
 them: brushing, the LED window, the key cut-outs, the meter slot, the knob counterbore and the
 screw countersinks. Coordinates are in the panel's 1320 x 660 design space.
+
+The back picture is drawn scaled by 0.96 to cover the plate's inner rectangle, so about 14 px of
+it are cut off at the top and at the bottom, and the red update notice covers its rows below
+BACK_NOTICE_TOP: only screws and nothing essential sit there. The logo is shown stretched to
+191 x 96 and, when an update exists, as a solid red silhouette of its alpha channel, so it is
+white shapes on transparency that read well by their outline alone.
 """
 
 import argparse
@@ -33,7 +39,7 @@ KEY_BODIES = [(x + 16, 379 + 16, x + 16 + 155, 379 + 16 + 90)
 METER_BAR = (579, 398, 740, 418)
 KNOB_CENTRE = (634 + 25.5, 450 + 25.5)
 SCREWS = [(52.8, 52.8), (1267.2, 52.8), (52.8, 607.2), (1267.2, 607.2)]
-NOTICE_TOP = 569.6  # the back's update notice may cover everything below this
+BACK_NOTICE_TOP = (569.6 - 13.2) / 0.96  # picture row where the back's update notice begins
 
 
 # ------------------------------------------------------------------------------------------------
@@ -444,8 +450,8 @@ def draw_screw(plate, cx, cy, r=12.0, angle=0.3):
 
 def draw_earth_post(plate, cx, cy):
     """Chassis earth terminal: a plated hex nut with a slotted screw."""
-    hexagon = [(cx + 12 * math.cos(0.2 + k * math.pi / 3), cy + 12 * math.sin(0.2 + k * math.pi / 3))
-               for k in range(6)]
+    corners = [0.2 + k * math.pi / 3 for k in range(6)]
+    hexagon = [(cx + 12 * math.cos(t), cy + 12 * math.sin(t)) for t in corners]
     nut = Mask().polygon(hexagon).array()
     plate.shadow(nut, 1.5, 2.0, 2.0, 0.6)
     plate.fill(nut, plate.spot(cx - 5, cy - 6, 20, (196, 198, 202), (84, 85, 89)))
@@ -543,8 +549,9 @@ def draw_rocker(plate, x0, y0):
     plate.relief(bezel, 2.5, 0.8)
     rocker = Mask().rrect((x0 + 6, y0 + 6, x0 + 36, y0 + 60), 3).array()
     mid = y0 + 33
-    face = np.where(plate.yy[..., None] < mid, plate.vertical(y0 + 6, mid, (70, 70, 74), (44, 44, 47)),
-                    plate.vertical(mid, y0 + 60, (22, 22, 24), (30, 30, 33)))
+    upper = plate.vertical(y0 + 6, mid, (70, 70, 74), (44, 44, 47))
+    lower = plate.vertical(mid, y0 + 60, (22, 22, 24), (30, 30, 33))
+    face = np.where(plate.yy[..., None] < mid, upper, lower)
     plate.fill(rocker, face)
     plate.relief(rocker * np.clip((mid + 27 - plate.yy) / 54.0, 0, 1), 3.0, 0.6)
     marks = Mask().line([(x0 + 21, y0 + 13), (x0 + 21, y0 + 25)], 2.2)
@@ -671,7 +678,7 @@ def make_back(path):
     # Rating label.
     draw_rating_label(plate, rng, (926, 160, 1248, 448))
 
-    # Safety notice, above the strip that the update notice may cover.
+    # Safety notice, above the strip that the update notice may cover (BACK_NOTICE_TOP).
     tri = [(330, 514), (352, 476), (374, 514)]
     tri_in = [(336, 510.5), (352, 483), (368, 510.5)]
     warn = np.clip(Mask().polygon(tri).array() - Mask().polygon(tri_in).array(), 0, 1)
