@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ZarvCanvas.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class ZarvAudioProcessor;
+
+/** The window content the host shows: the panel, scaled uniformly to the window, and the
+    tooltip window for the panel's tooltips.
+
+    The window is resizable between 440 x 220 and 1320 x 660, always at 2:1, and opens at
+    610 x 305. The panel is always laid out at its design size and shown through a scale
+    transform, so resizing never lays it out again.
+*/
+class ZarvAudioProcessorEditor final : public juce::AudioProcessorEditor
+{
+public:
+    /** The size the window opens at. */
+    static constexpr int initialWidth = 610, initialHeight = 305;
+    /** The smallest window. */
+    static constexpr int minimumWidth = 440, minimumHeight = 220;
+    /** The largest window: the panel's design size. */
+    static constexpr int maximumWidth = 1320, maximumHeight = 660;
+    /** How long the mouse must rest before a tooltip shows, in milliseconds. */
+    static constexpr int tooltipDelayMs = 300;
+
+    /** Builds the panel for the processor and opens at 610 x 305. */
+    explicit ZarvAudioProcessorEditor (ZarvAudioProcessor& processorToEdit);
+
+    /** Destroys the tooltip window, then the panel. */
+    ~ZarvAudioProcessorEditor() override;
+
+    /** Fills the window with black; the panel covers it in normal use. */
+    void paint (juce::Graphics& g) override;
+
+    /** Scales the panel to the window's width. */
+    void resized() override;
+
+    /** The panel. */
+    ZarvCanvas& getCanvas() noexcept { return canvas; }
+
+private:
+    ZarvCanvas canvas;
+    juce::TooltipWindow tooltipWindow;
+
+    // The update check joins here, declared after the tooltip window so that it is destroyed
+    // first: a request in flight is cancelled before the panel it reports to goes away. Its
+    // result is copied into canvas.updateAvailable, updateIsMajor, updateChangelog and
+    // updateDownloadUrl on the message thread, followed by canvas.repaint().
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZarvAudioProcessorEditor)
+};

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "CustomSliderLookAndFeel.h"
+#include "HardwareToggleButton.h"
+#include "InputMeterComponent.h"
+#include "LedComponent.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class ZarvAudioProcessor;
+
+/** The plug-in's hardware-styled panel: the one component that owns, lays out, draws and
+    refreshes every control and answers clicks on the panel itself.
+
+    It is laid out for one design size, 1320 x 660; the editor scales it to the window with a
+    transform, so every coordinate here is a design-space coordinate. A 33 ms timer carries the
+    processor's published measurements to the LEDs and the meter and keeps the keys in step with
+    the parameters. A click on the maker's logo turns the panel round to its back, where a red
+    strip offers the download page while an update is available; any other click on the back
+    turns it to the front again.
+*/
+class ZarvCanvas final : public juce::Component
+    , public juce::Timer
+    , public juce::TooltipClient
+{
+public:
+    /** The panel's design width. */
+    static constexpr int designWidth = 1320;
+    /** The panel's design height. */
+    static constexpr int designHeight = 660;
+    /** The refresh timer's period in milliseconds. */
+    static constexpr int refreshIntervalMs = 33;
+    /** Radio group of the reaction-position keys. */
+    static constexpr int reactionRadioGroup = 1001;
+    /** Radio group of the calibration-mode keys. */
+    static constexpr int calibrationRadioGroup = 1002;
+
+    /** Builds the panel for the processor, at its design size, with the refresh timer running. */
+    explicit ZarvCanvas (ZarvAudioProcessor& processorToShow);
+
+    /** Detaches the knob's look and stops the timer before any member goes away. */
+    ~ZarvCanvas() override;
+
+    /** Turns the panel round on a logo click, or back to the front, or opens the download page. */
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    /** Draws the plate, the side shown and everything on it that is not a child control. */
+    void paint (juce::Graphics& g) override;
+
+    /** Lays the child controls out at their design-space places. */
+    void resized() override;
+
+    /** "Actualizacion disponible" while the mouse rests over the logo area and an update exists. */
+    juce::String getTooltip() override;
+
+    /** Pushes the published measurements into the LEDs and the meter and syncs the keys. */
+    void timerCallback() override;
+
+    /** Sets the six keys from the two choice parameters, without running their click handlers. */
+    void syncButtonStates();
+
+    /** Shows or hides every child control (LEDs, keys, meter, knob). */
+    void setFrontControlsVisible (bool visible);
+
+    //==============================================================================
+    /** Handles a click at a canvas position, as mouseDown does for a click no child took. */
+    void handleClickAt (juce::Point<float> position);
+
+    /** The tooltip for a mouse resting at the given canvas position. */
+    juce::String getTooltipAt (juce::Point<int> position) const;
+
+    /** True if the address may be handed to the system's browser: an http or https address of
+        plain URL characters, so that nothing in it can reach beyond the browser launch. */
+    static bool isOpenableDownloadAddress (const juce::String& address);
+
+    /** True while the back side is shown. */
+    bool isShowingBack() const noexcept { return showingBack; }
+
+    /** Where the logo is drawn and clicked; empty without a logo picture. */
+    juce::Rectangle<float> getLogoBounds() const noexcept { return logoBounds; }
+
+    /** The strip at the bottom of the back side that offers the download page. */
+    juce::Rectangle<float> getUpdateNoticeBounds() const noexcept { return updateNoticeBounds; }
+
+    /** The lamp of band 0 to 3. */
+    LedComponent& getLed (int band) const { return *leds[(size_t) band]; }
+
+    /** The reaction-position key 0 to 2. */
+    HardwareToggleButton& getReactionButton (int index) const { return *reactionButtons[(size_t) index]; }
+
+    /** The calibration-mode key 0 to 2. */
+    HardwareToggleButton& getCalibrationButton (int index) const { return *calibrationButtons[(size_t) index]; }
+
+    /** The input level meter. */
+    InputMeterComponent& getInputMeter() noexcept { return inputMeter; }
+
+    /** The input gain knob. */
+    juce::Slider& getInputGainSlider() noexcept { return inputGainSlider; }
+
+private:
+    void setChoiceFromClick (const juce::String& parameterID, const HardwareToggleButton& button, int index);
+    void paintFront (juce::Graphics& g);
+    void paintBack (juce::Graphics& g, juce::Rectangle<float> inner);
+
+    ZarvAudioProcessor& processor;
+    CustomSliderLookAndFeel knobLookAndFeel;
+
+    juce::Typeface::Ptr regularTypeface, semiBoldTypeface, boldTypeface;
+    juce::Font titleFont, bandLabelFont, groupCaptionFont, gainCaptionFont, knobSignFont, updateNoticeFont;
+    juce::Image backgroundImage, logoImage, backPanelImage;
+
+    bool showingBack = false;
+    juce::Rectangle<float> logoBounds;
+
+    std::array<std::unique_ptr<LedComponent>, 4> leds;
+    std::array<std::unique_ptr<HardwareToggleButton>, 3> reactionButtons;
+    std::array<std::unique_ptr<HardwareToggleButton>, 3> calibrationButtons;
+    InputMeterComponent inputMeter;
+    juce::Slider inputGainSlider;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputGainAttachment;
+
+public:
+    /** A newer version exists; written by the editor when the update check has finished. */
+    bool updateAvailable = false;
+    /** The newer version is a major one. */
+    bool updateIsMajor = false;
+    /** Change notes of the newer version. */
+    juce::String updateChangelog;
+    /** Address of the download page. */
+    juce::String updateDownloadUrl;
+
+    /** Opens the download page; the system's default browser unless replaced. */
+    std::function<void (const juce::URL&)> openDownloadPage = [] (const juce::URL& url)
+    { url.launchInDefaultBrowser(); };
+
+private:
+    juce::Rectangle<float> updateNoticeBounds;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZarvCanvas)
+};
