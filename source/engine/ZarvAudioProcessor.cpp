@@ -1,5 +1,7 @@
 #include "ZarvAudioProcessor.h"
 
+#include "editor/ZarvAudioProcessorEditor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -114,7 +116,7 @@ void ZarvAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* ZarvAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZarvAudioProcessorEditor (*this);
 }
 
 bool ZarvAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
