@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/ButterworthCascade.h"
+#include "engine/ZarvAudioProcessor.h"
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <functional>
+
+namespace engine_test
+{
+    /** Magnitude of a designed cascade at a frequency, from its coefficients. */
+    inline double magnitudeAt (const ButterworthCascade& cascade, double frequency, double sampleRate)
+    {
+        auto gain = 1.0;
+
+        for (const auto& section : cascade.sections)
+            gain *= section.coefficients->getMagnitudeForFrequency (frequency, sampleRate);
+
+        return gain;
+    }
+
+    /** Fills every channel of a stereo or mono buffer from a generator of (sample index, channel). */
+    inline juce::AudioBuffer<float> makeBuffer (int channels, int samples, const std::function<float (int, int)>& generator)
+    {
+        juce::AudioBuffer<float> buffer (channels, samples);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (c, i, generator (i, c));
+
+        return buffer;
+    }
+
+    /** Feeds a whole signal in consecutive blocks of the given size (the last one shorter). */
+    inline void feed (ZarvAudioProcessor& processor, const juce::AudioBuffer<float>& signal, int blockSize)
+    {
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+        {
+            const auto n = std::min (blockSize, signal.getNumSamples() - start);
+            juce::AudioBuffer<float> block (signal.getNumChannels(), n);
+
+            for (int c = 0; c < signal.getNumChannels(); ++c)
+                block.copyFrom (c, 0, signal, c, start, n);
+
+            processor.processBlock (block, midi);
+        }
+    }
+
+    inline std::array<float, 4> deviations (const ZarvAudioProcessor& processor)
+    {
+        std::array<float, 4> result {};
+
+        for (std::size_t k = 0; k < result.size(); ++k)
+            result[k] = processor.bandDeviationDb[k].load();
+
+        return result;
+    }
+
+    /** Sets a parameter to a plain (denormalised) value as the host would. */
+    inline void setPlain (juce::RangedAudioParameter& parameter, float value)
+    {
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    }
+
+    inline float sine (int index, double frequency, double sampleRate, float amplitude)
+    {
+        return amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency * index / sampleRate));
+    }
+} // namespace engine_test

@@ -1,0 +1,189 @@
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace engine_test;
+
+namespace
+{
+    juce::uint32 bitsOf (float value)
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    juce::AudioProcessor::BusesLayout layoutOf (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return layout;
+    }
+
+    std::array<float, 4> silenceDeviations (bool flat)
+    {
+        return flat ? std::array<float, 4> { -74.30335f, -69.686f, -73.51557f, -80.76445f }
+                    : std::array<float, 4> { -79.33222f, -80.74853f, -80.35735f, -78.80036f };
+    }
+} // namespace
+
+TEST (ProcessorShell, AnswersTheHostsFixedQuestions)
+{
+    ZarvAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Grundvik");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "renamed");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+}
+
+TEST (ProcessorShell, AcceptsOnlyMonoToMonoAndStereoToStereo)
+{
+    using Set = juce::AudioChannelSet;
+    ZarvAudioProcessor processor;
+
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::mono())));
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::create5point1(), Set::create5point1())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::disabled(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::disabled(), Set::disabled())));
+}
+
+TEST (AnalysisChain, IsSizedForTheSampleRateAndBlockSize)
+{
+    struct Case
+    {
+        double rate;
+        int block;
+        int bufferSamples;
+        int inputWindow;
+        std::array<int, 4> bandWindows;
+    };
+
+    const Case cases[] = {
+        { 44100.0, 512, 8192, 22050, { 33075, 16538, 11025, 8247 } },
+        { 48000.0, 16384, 16384, 24000, { 36000, 18000, 12000, 8976 } },
+        { 192000.0, 64, 8192, 96000, { 144000, 72000, 48000, 35904 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ZarvAudioProcessor processor;
+        processor.prepareToPlay (c.rate, c.block);
+        EXPECT_TRUE (processor.prepared);
+        EXPECT_EQ (processor.currentSampleRate, c.rate);
+        EXPECT_EQ (processor.analysisBuffer.getNumChannels(), 1);
+        EXPECT_EQ (processor.analysisBuffer.getNumSamples(), c.bufferSamples);
+        EXPECT_EQ (processor.inputWindowSamples, c.inputWindow);
+        EXPECT_EQ (processor.inputWindow.capacity, c.inputWindow);
+        EXPECT_EQ (processor.bandWindowSamples, c.bandWindows);
+        EXPECT_EQ (processor.inputLowPass.sections.size(), 4u);
+
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ (processor.bands[k].window.capacity, c.bandWindows[k]);
+            EXPECT_EQ (processor.bands[k].window.prefixSums.size(), static_cast<std::size_t> (c.bandWindows[k]) + 1);
+            EXPECT_EQ (processor.bands[k].lowerEdge.sections.size(), 6u);
+            EXPECT_EQ (processor.bands[k].upperEdge.sections.size(), 6u);
+        }
+    }
+}
+
+TEST (AnalysisChain, BandsAreTheDocumentedBandPassesWithTheirWeightsAndTargets)
+{
+    ZarvAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    const std::array<double, 4> lower { 23.423294, 44.75214, 61.794754, 85.13878 };
+    const std::array<double, 4> upper { 38.423294, 55.86325, 79.294754, 95.13878 };
+    const std::array<float, 4> weights { 1.0f, 0.794328f, 0.630957f, 0.891251f };
+    const std::array<juce::uint32, 4> targetBits { 0xC1A5579D, 0xC19A0303, 0xC19D2424, 0xC1A998DB };
+    const std::array<juce::uint32, 4> flatTargetBits { 0xC1CD92BE, 0xC1F28314, 0xC1D3E01E, 0xC199E266 };
+
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const auto& band = processor.bands[k];
+        EXPECT_NEAR (magnitudeAt (band.lowerEdge, lower[k], 48000.0), std::sqrt (0.5), 1e-5) << k;
+        EXPECT_NEAR (magnitudeAt (band.upperEdge, upper[k], 48000.0), std::sqrt (0.5), 1e-5) << k;
+        EXPECT_EQ (band.lowerEdge.type, ButterworthCascade::Type::highPass);
+        EXPECT_EQ (band.upperEdge.type, ButterworthCascade::Type::lowPass);
+        EXPECT_NEAR (band.weight, weights[k], 1e-6f);
+        EXPECT_EQ (bitsOf (processor.bandTargetDb[k]), targetBits[k]);
+        EXPECT_EQ (bitsOf (processor.bandTargetFlatDb[k]), flatTargetBits[k]);
+    }
+
+    EXPECT_NEAR (magnitudeAt (processor.inputLowPass, 120.0, 48000.0), std::sqrt (0.5), 1e-6);
+}
+
+TEST (AnalysisChain, PrepareResetsTheDeviationsButKeepsTheInputLevel)
+{
+    ZarvAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    feed (processor, makeBuffer (2, 24000, [] (int i, int) { return sine (i, 50.0, 48000.0, 0.5f); }), 512);
+    const auto level = processor.inputLevelDb.load();
+    ASSERT_GT (level, -20.0f);
+    ASSERT_GT (processor.bandDeviationDb[1].load(), -40.0f);
+
+    processor.prepareToPlay (44100.0, 256);
+    EXPECT_EQ (processor.inputLevelDb.load(), level);
+
+    for (const auto& deviation : processor.bandDeviationDb)
+        EXPECT_EQ (deviation.load(), -100.0f);
+}
+
+TEST (AnalysisChain, AfterReleaseBlocksAreIgnoredAndARepreparedChainMeasuresAsNew)
+{
+    const auto signal = makeBuffer (2, 30000, [] (int i, int c) { return sine (i, 30.0 + 40.0 * c, 48000.0, 0.3f); });
+
+    ZarvAudioProcessor fresh;
+    fresh.prepareToPlay (48000.0, 512);
+    feed (fresh, signal, 512);
+
+    ZarvAudioProcessor reused;
+    reused.prepareToPlay (96000.0, 64);
+    feed (reused, signal, 700);
+    reused.releaseResources();
+    EXPECT_FALSE (reused.prepared);
+
+    const auto published = deviations (reused);
+    const auto level = reused.inputLevelDb.load();
+    feed (reused, signal, 512);
+    EXPECT_EQ (deviations (reused), published) << "unprepared: nothing changes";
+    EXPECT_EQ (reused.inputLevelDb.load(), level);
+
+    reused.prepareToPlay (48000.0, 512);
+    feed (reused, signal, 512);
+    EXPECT_EQ (deviations (reused), deviations (fresh));
+    EXPECT_EQ (reused.inputLevelDb.load(), fresh.inputLevelDb.load());
+}
+
+TEST (AnalysisChain, SilenceFromTheStartReadsTheFloorMinusEachTarget)
+{
+    for (const auto flat : { false, true })
+    {
+        ZarvAudioProcessor processor;
+        setPlain (*processor.calibrationModeParam, flat ? 0.0f : 1.0f);
+        processor.prepareToPlay (48000.0, 512);
+        feed (processor, makeBuffer (2, 4800, [] (int, int) { return 0.0f; }), 480);
+
+        EXPECT_EQ (processor.inputLevelDb.load(), -100.0f);
+
+        const auto expected = silenceDeviations (flat);
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR (processor.bandDeviationDb[k].load(), expected[k], 1e-4f) << "band " << k << " flat " << flat;
+    }
+}
