@@ -11,6 +11,61 @@ void SlidingMeanSquare::configure (int newCapacity)
     writeIndex = 0;
 }
 
+void SlidingMeanSquare::pushSquaredSamples (const float* samples, int count) noexcept
+{
+    if (capacity <= 0 || count <= 0)
+        return;
+
+    // Locals, so that the running sum stays in a register instead of being stored and
+    // reloaded around every ring write that the compiler cannot tell apart from it.
+    auto* const ring = prefixSums.data();
+    const auto size = prefixSums.size();
+    auto sum = runningSum;
+    auto index = writeIndex;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto wide = static_cast<double> (samples[i]);
+        sum += wide * wide;
+
+        if (++index == size)
+            index = 0;
+
+        ring[index] = sum;
+    }
+
+    runningSum = sum;
+    writeIndex = index;
+    addFilled (count);
+}
+
+void SlidingMeanSquare::pushRunningSums (const double* sums, int count, int stride) noexcept
+{
+    if (capacity <= 0 || count <= 0)
+        return;
+
+    auto* const ring = prefixSums.data();
+    const auto size = prefixSums.size();
+    auto index = writeIndex;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (++index == size)
+            index = 0;
+
+        ring[index] = sums[static_cast<std::ptrdiff_t> (i) * stride];
+    }
+
+    runningSum = sums[static_cast<std::ptrdiff_t> (count - 1) * stride];
+    writeIndex = index;
+    addFilled (count);
+}
+
+void SlidingMeanSquare::addFilled (int count) noexcept
+{
+    filled = count >= capacity - filled ? capacity : filled + count;
+}
+
 std::optional<double> SlidingMeanSquare::meanSquare (int requested) const noexcept
 {
     if (capacity <= 0 || filled <= 0)

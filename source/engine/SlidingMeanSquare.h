@@ -33,6 +33,15 @@ public:
             ++filled;
     }
 
+    /** Pushes the square of each of count samples, squared in double precision: the same
+        sums as count calls of push(), without the per-sample checks. */
+    void pushSquaredSamples (const float* samples, int count) noexcept;
+
+    /** Takes count running sums read at sums[0], sums[stride], ... that a caller formed by
+        adding squares to runningSum one by one, in order, as push() does; the window ends up
+        exactly as if those squares had been pushed. */
+    void pushRunningSums (const double* sums, int count, int stride) noexcept;
+
     /** Mean of the last min(filled, capacity, requested) squares (one square when requested
         is 0 or less), or nothing while the window is empty. */
     std::optional<double> meanSquare (int requested) const noexcept;
@@ -54,4 +63,7 @@ public:
 
     /** Ring position of the newest running sum. */
     std::size_t writeIndex = 0;
+
+private:
+    void addFilled (int count) noexcept;
 };

@@ -220,6 +220,8 @@ void ZarvAudioProcessor::setUpAnalysisChain (double sampleRate, int samplesPerBl
         bandFollowers[k].fastDb = floorDb;
         bandFollowers[k].slowDb = floorDb;
     }
+
+    filterBank.prepare (inputLowPass, bands, analysisBuffer.getNumSamples());
 }
 
 void ZarvAudioProcessor::clearAnalysisChain() noexcept
@@ -229,6 +231,7 @@ void ZarvAudioProcessor::clearAnalysisChain() noexcept
     for (auto& band : bands)
         band.reset();
 
+    filterBank.reset();
     inputWindow.clear();
 }
 
@@ -269,46 +272,51 @@ void ZarvAudioProcessor::analyseChunk (const float* const* channels,
 {
     auto* analysis = analysisBuffer.getWritePointer (0);
 
-    // First pass: the mono analysis signal, its input level, and the calibrated copy.
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto index = startSample + i;
-        float x;
+    // First pass: the mono analysis signal, its input level, and the calibrated copy. The
+    // common channel counts get loops of their own, which the compiler can vectorise; the
+    // sums are added in channel order as in the general loop.
+    const auto sanitise = [] (float x) noexcept { return std::isfinite (x) ? juce::jlimit (-sampleLimit, sampleLimit, x) : 0.0f; };
 
-        if (numChannels == 1)
+    if (numChannels == 1)
+    {
+        const auto* mono = channels[0] + startSample;
+
+        for (int i = 0; i < numSamples; ++i)
+            analysis[i] = sanitise (mono[i] * inputGain);
+    }
+    else if (numChannels == 2)
+    {
+        const auto* left = channels[0] + startSample;
+        const auto* right = channels[1] + startSample;
+
+        for (int i = 0; i < numSamples; ++i)
         {
-            x = channels[0][index] * inputGain;
+            auto sum = 0.0f;
+            sum += left[i];
+            sum += right[i];
+            analysis[i] = sanitise (sum * inverseChannelCount * inputGain);
         }
-        else
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
             auto sum = 0.0f;
 
             for (int channel = 0; channel < numChannels; ++channel)
-                sum += channels[channel][index];
+                sum += channels[channel][startSample + i];
 
-            x = sum * inverseChannelCount * inputGain;
+            analysis[i] = sanitise (sum * inverseChannelCount * inputGain);
         }
-
-        x = std::isfinite (x) ? juce::jlimit (-sampleLimit, sampleLimit, x) : 0.0f;
-
-        const auto wide = static_cast<double> (x);
-        inputWindow.push (wide * wide);
-        analysis[i] = x * calibrationGain;
     }
+
+    inputWindow.pushSquaredSamples (analysis, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+        analysis[i] *= calibrationGain;
 
     // Second pass: the low-pass in front, then the four band-pass pairs.
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto y = static_cast<float> (inputLowPass.processSample (static_cast<double> (analysis[i])));
-
-        for (auto& band : bands)
-        {
-            const auto u = static_cast<float> (band.lowerEdge.processSample (static_cast<double> (y)));
-            const auto w = static_cast<float> (band.upperEdge.processSample (static_cast<double> (u)));
-            const auto s = static_cast<double> (w * band.weight);
-            band.window.push (s * s);
-        }
-    }
+    filterBank.process (inputLowPass, bands, analysis, numSamples);
 }
 
 void ZarvAudioProcessor::publishBandDeviations (int numSamples) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisBand.h"
+#include "BandFilterBank.h"
 #include "ButterworthCascade.h"
 #include "SlidingMeanSquare.h"
 
@@ -140,6 +141,10 @@ public:
 
     /** The four bands: 30, 50, 70 and 90 Hz. */
     std::array<AnalysisBand, 4> bands;
+
+    /** Runs the low-pass and the bands over each chunk with the fastest kernel the processor
+        supports; tests and benchmarks may choose another before prepareToPlay. */
+    BandFilterBank filterBank;
 
     /** One-channel scratch buffer holding the calibrated analysis signal of one chunk. */
     juce::AudioBuffer<float> analysisBuffer;
