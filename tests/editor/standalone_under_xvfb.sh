@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Starts the Standalone app on a private Xvfb display, waits for its window, takes a screenshot
+# and checks that the panel is on screen: the plate's frame colour and a lit key's blue. Always
+# stops what it started, whatever happens.
+#
+#   standalone_under_xvfb.sh PATH/TO/Grundvik [SCREENSHOT.png]
+set -u
+
+app=${1:?usage: standalone_under_xvfb.sh PATH/TO/Grundvik [SCREENSHOT.png]}
+keep_screenshot=${2:-}
+
+fail() { echo "standalone_under_xvfb: $*" >&2; exit 1; }
+
+[ -x "$app" ] || fail "no app at $app"
+for tool in Xvfb xwininfo import python3; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+
+stop() {
+    local pid=$1
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    for _ in $(seq 1 20); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null
+}
+
+cleanup() {
+    stop "$app_pid"
+    stop "$xvfb_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# A display number that no other server holds.
+display=""
+for n in $(seq 91 160); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+        display=$n
+        break
+    fi
+done
+[ -n "$display" ] || fail "no free display number"
+
+Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+
+for _ in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X$display" ] && xwininfo -display ":$display" -root >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.1
+done
+xwininfo -display ":$display" -root >/dev/null 2>&1 || fail "Xvfb display :$display never came up"
+
+# A private home, so the app's settings file neither reads nor touches the user's.
+mkdir -p "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" DISPLAY=":$display" \
+    "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+# Wait for the app's top-level window, named after the product.
+geometry=""
+for _ in $(seq 1 300); do
+    kill -0 "$app_pid" 2>/dev/null || fail "the app exited early: $(tail -20 "$work/app.log")"
+    geometry=$(xwininfo -display ":$display" -root -tree 2>/dev/null \
+        | python3 -c '
+import re, sys
+best = None
+for line in sys.stdin:
+    if "\"Grundvik\"" not in line:
+        continue
+    m = re.search(r"(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
+    if m:
+        w, h, x, y = map(int, m.groups())
+        if w > 300 and h > 150 and (best is None or w * h > best[0] * best[1]):
+            best = (w, h, x, y)
+if best:
+    print(*best)
+')
+    [ -n "$geometry" ] && break
+    sleep 0.1
+done
+[ -n "$geometry" ] || fail "no Grundvik window appeared within 30 s"
+
+# Give the panel time to paint, then look at it; retry a few times while it settles.
+ok=""
+for attempt in 1 2 3 4 5; do
+    sleep 1
+    kill -0 "$app_pid" 2>/dev/null || fail "the app died after opening its window: $(tail -20 "$work/app.log")"
+    import -display ":$display" -window root "$work/screen.ppm" 2>>"$work/import.log" || continue
+    [ -n "$keep_screenshot" ] && import -display ":$display" -window root "$keep_screenshot" 2>/dev/null
+
+    if python3 - "$work/screen.ppm" $geometry <<'PY'
+import sys
+
+path, w, h, x0, y0 = sys.argv[1], *map(int, sys.argv[2:6])
+data = open(path, "rb").read()
+
+# Binary PPM: magic, width, height, maxval, then RGB triples.
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace():
+        pos += 1
+    if data[pos:pos + 1] == b"#":
+        pos = data.index(b"\n", pos)
+        continue
+    end = pos
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[pos:end])
+    pos = end
+pos += 1
+assert fields[0] == b"P6" and int(fields[3]) == 255, fields
+width, height = int(fields[1]), int(fields[2])
+
+plate = blue = 0
+for y in range(max(y0, 0), min(y0 + h, height)):
+    row = pos + 3 * (y * width)
+    for x in range(max(x0, 0), min(x0 + w, width)):
+        r, g, b = data[row + 3 * x], data[row + 3 * x + 1], data[row + 3 * x + 2]
+        if abs(r - 0x26) <= 2 and abs(g - 0x26) <= 2 and abs(b - 0x28) <= 2:
+            plate += 1
+        elif b > r + 60 and b > g + 20:
+            blue += 1
+
+print(f"window {w}x{h}+{x0}+{y0}: {plate} plate pixels, {blue} lit-key blue pixels")
+sys.exit(0 if plate > 1500 and blue > 1500 else 1)
+PY
+    then
+        ok=yes
+        break
+    fi
+done
+
+[ -n "$ok" ] || fail "the panel did not show on screen (plate frame or lit keys missing)"
+echo "standalone_under_xvfb: the panel is on screen"
