@@ -94,7 +94,7 @@ ok=""
 for attempt in 1 2 3 4 5; do
     sleep 1
     kill -0 "$app_pid" 2>/dev/null || fail "the app died after opening its window: $(tail -20 "$work/app.log")"
-    import -display ":$display" -window root "$work/screen.ppm" 2>>"$work/import.log" || continue
+    import -display ":$display" -window root -depth 8 "$work/screen.ppm" 2>>"$work/import.log" || continue
     [ -n "$keep_screenshot" ] && import -display ":$display" -window root "$keep_screenshot" 2>/dev/null
 
     if python3 - "$work/screen.ppm" $geometry <<'PY'
