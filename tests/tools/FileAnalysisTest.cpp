@@ -1,0 +1,182 @@
+#include "FileAnalysis.h"
+#include "AnalyserTestSupport.h"
+#include "engine/ZarvAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace AnalyserTestSupport;
+
+namespace
+{
+/** A low-end test signal: 50 Hz and 33 Hz sines over a little noise, different per channel. */
+Channels lowEndStereo (double seconds, double rate)
+{
+    juce::Random random (42);
+    auto left = mix (sine (50.0, 0.3f, seconds, rate), sine (33.0, 0.1f, seconds, rate));
+    auto right = sine (50.0, 0.25f, seconds, rate);
+
+    for (auto& s : left)
+        s += 0.01f * (random.nextFloat() - 0.5f);
+
+    return { left, right };
+}
+
+void setParameter (juce::RangedAudioParameter* p, float plainValue)
+{
+    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+}
+} // namespace
+
+TEST (FileAnalysis, PublishesExactlyWhatTheProcessorPublishesWhenFedTheSameBlocks)
+{
+    const ScratchFolder scratch;
+    const double rate = 48000.0;
+    const auto audio = lowEndStereo (1.3, rate);
+    const auto file = writeWav (scratch.file ("mix.wav"), audio, rate);
+
+    AnalysisSettings settings;
+    settings.calibrationMode = 2;
+    settings.reactionPosition = 2;
+    settings.inputGainDb = -3.5f;
+    settings.blockSize = 700; // does not divide the length: the last block is shorter
+
+    const auto result = FileAnalysis (settings, true).analyse (file);
+    ASSERT_TRUE (result.succeeded()) << result.error;
+
+    ZarvAudioProcessor direct;
+    setParameter (direct.calibrationModeParam, 2.0f);
+    setParameter (direct.reactionPositionParam, 2.0f);
+    setParameter (direct.inputGainParam, -3.5f);
+    direct.prepareToPlay (rate, settings.blockSize);
+
+    const auto length = (int) audio[0].size();
+    ASSERT_EQ (result.samples, length);
+    ASSERT_EQ (result.blocks.size(), (size_t) ((length + 699) / 700));
+    EXPECT_FLOAT_EQ (result.effectiveInputGainDb, -3.5f);
+
+    juce::MidiBuffer midi;
+    size_t index = 0;
+
+    for (int start = 0; start < length; start += settings.blockSize, ++index)
+    {
+        const auto n = std::min (settings.blockSize, length - start);
+        juce::AudioBuffer<float> block (2, n);
+        block.copyFrom (0, 0, audio[0].data() + start, n);
+        block.copyFrom (1, 0, audio[1].data() + start, n);
+        direct.processBlock (block, midi);
+
+        const auto& measured = result.blocks[index];
+        ASSERT_EQ (measured.end, start + n);
+        ASSERT_EQ (measured.inputLevelDb, direct.inputLevelDb.load());
+
+        for (size_t band = 0; band < 4; ++band)
+            ASSERT_EQ (measured.bandDeviationDb[band], direct.bandDeviationDb[band].load()) << "block " << index << " band " << band;
+    }
+
+    EXPECT_EQ (result.finalValues.end, length);
+    EXPECT_EQ (result.finalValues.bandDeviationDb, result.blocks.back().bandDeviationDb);
+}
+
+TEST (FileAnalysis, AveragesEveryChannelOfFilesWiderThanStereo)
+{
+    const ScratchFolder scratch;
+    const double rate = 44100.0;
+    const auto tone = sine (50.0, 0.25f, 1.0, rate);
+    const auto silence = std::vector<float> (tone.size(), 0.0f);
+
+    // Four channels, one carrying the tone: the analysis signal is the tone at a quarter of its
+    // amplitude, as a mono file of that quarter-level tone gives.
+    const auto quad = writeWav (scratch.file ("quad.wav"), { tone, silence, silence, silence }, rate);
+    auto quarter = tone;
+
+    for (auto& s : quarter)
+        s *= 0.25f;
+
+    const auto mono = writeWav (scratch.file ("mono.wav"), { quarter }, rate);
+
+    const FileAnalysis analysis ({}, false);
+    const auto wide = analysis.analyse (quad);
+    const auto narrow = analysis.analyse (mono);
+    ASSERT_TRUE (wide.succeeded()) << wide.error;
+    ASSERT_TRUE (narrow.succeeded()) << narrow.error;
+    EXPECT_EQ (wide.channels, 4);
+    EXPECT_TRUE (wide.blocks.empty()) << "the series is kept only when asked for";
+
+    EXPECT_NEAR (wide.finalValues.inputLevelDb, narrow.finalValues.inputLevelDb, 1.0e-3);
+
+    for (size_t band = 0; band < 4; ++band)
+        EXPECT_NEAR (wide.finalValues.bandDeviationDb[band], narrow.finalValues.bandDeviationDb[band], 1.0e-3);
+
+    EXPECT_GT (narrow.finalValues.bandDeviationDb[1], -20.0f) << "the 50 Hz band hears the tone";
+}
+
+TEST (FileAnalysis, ReportsFilesItCannotAnalyseByReason)
+{
+    const ScratchFolder scratch;
+    const double rate = 44100.0;
+
+    scratch.file ("empty.wav").create();
+    scratch.file ("notes.wav").replaceWithText ("these are not the samples you are looking for\n");
+    scratch.file ("folder.wav").createDirectory();
+    writeTruncatedWav (scratch.file ("cut.wav"), sine (50.0, 0.3f, 1.0, rate), rate);
+    writeWav (scratch.file ("zero.wav"), { {} }, rate);
+
+    const struct
+    {
+        const char* name;
+        const char* expected;
+    } cases[] {
+        { "missing.wav", "no existe" },
+        { "empty.wav", "vacío" },
+        { "notes.wav", "no es un archivo de audio" },
+        { "folder.wav", "carpeta" },
+        { "cut.wav", "truncado" },
+        { "zero.wav", "0 muestras" },
+    };
+
+    const FileAnalysis analysis ({}, true);
+
+    for (const auto& c : cases)
+    {
+        const auto result = analysis.analyse (scratch.file (c.name), c.name);
+        EXPECT_FALSE (result.succeeded()) << c.name;
+        EXPECT_TRUE (result.error.contains (juce::String::fromUTF8 (c.expected))) << c.name << ": " << result.error;
+        EXPECT_FALSE (result.error.containsChar ('\n'));
+        EXPECT_EQ (result.fileName, c.name);
+        EXPECT_TRUE (result.blocks.empty());
+    }
+}
+
+TEST (FileAnalysis, ReadsAiffAndFlacAndFilesWhoseExtensionLies)
+{
+    const ScratchFolder scratch;
+    const double rate = 44100.0;
+    const auto tone = sine (50.0, 0.3f, 0.5, rate);
+    const auto reference = FileAnalysis ({}, false).analyse (writeWav (scratch.file ("tone.wav"), { tone }, rate, 16));
+    ASSERT_TRUE (reference.succeeded());
+
+    const auto writeWith = [&] (juce::AudioFormat& format, const juce::String& name)
+    {
+        const auto file = scratch.file (name);
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
+        stream.release();
+        const float* channels[] { tone.data() };
+        writer->writeFromFloatArrays (channels, 1, (int) tone.size());
+        return file;
+    };
+
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::WavAudioFormat wav;
+
+    for (const auto& file : { writeWith (aiff, "tone.aiff"), writeWith (flac, "tone.flac"), writeWith (wav, "tone.dat") })
+    {
+        const auto result = FileAnalysis ({}, false).analyse (file);
+        ASSERT_TRUE (result.succeeded()) << file.getFileName() << ": " << result.error;
+        EXPECT_EQ (result.samples, (juce::int64) tone.size());
+
+        for (size_t band = 0; band < 4; ++band)
+            EXPECT_NEAR (result.finalValues.bandDeviationDb[band], reference.finalValues.bandDeviationDb[band], 1.0e-3) << file.getFileName();
+    }
+}

@@ -1,0 +1,262 @@
+#include "AnalyserOptions.h"
+
+#include "TextUtf8.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto s = text.trim().toStdString();
+
+    if (s.empty())
+        return std::nullopt;
+
+    char* end = nullptr;
+    errno = 0;
+    const auto value = std::strtod (s.c_str(), &end);
+
+    if (errno != 0 || end != s.c_str() + s.size() || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+std::optional<long long> parseInteger (const juce::String& text)
+{
+    const auto s = text.trim().toStdString();
+
+    if (s.empty())
+        return std::nullopt;
+
+    char* end = nullptr;
+    errno = 0;
+    const auto value = std::strtoll (s.c_str(), &end, 10);
+
+    if (errno != 0 || end != s.c_str() + s.size())
+        return std::nullopt;
+
+    return value;
+}
+
+/** Lower case, with the accented a of "Rápida" spelt plainly. */
+juce::String normaliseChoice (const juce::String& text)
+{
+    return text.trim().replace (utf8 ("á"), "a").replace (utf8 ("Á"), "a").toLowerCase();
+}
+
+std::optional<int> findChoice (const juce::String& text, const juce::StringArray& names)
+{
+    const auto wanted = normaliseChoice (text);
+
+    for (int i = 0; i < names.size(); ++i)
+        if (normaliseChoice (names[i]) == wanted)
+            return i;
+
+    return std::nullopt;
+}
+
+juce::String quoted (const juce::String& text)
+{
+    return utf8 ("«") + text + utf8 ("»");
+}
+
+const juce::StringArray modeNames { "plano", "balanceado", "extremo" };
+const juce::StringArray reactionNames { "rapida", "normal", "lenta" };
+
+const juce::StringArray flagOptions { "--json", "--blocks", "--help", "-h", "--stats", "--check", "--quiet", "-q" };
+const juce::StringArray valueOptions { "--mode", "--reaction", "--gain", "--block", "--settle", "--png", "--csv", "--reference", "--check-share" };
+} // namespace
+
+bool AnalyserOptions::wantsStatistics() const noexcept
+{
+    return stats || settleSeconds.has_value() || pngPath.isNotEmpty() || referencePath.isNotEmpty() || check;
+}
+
+AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& arguments)
+{
+    ParseResult result;
+    auto& options = result.options;
+    bool optionsEnded = false;
+
+    const auto fail = [&result] (const juce::String& reason)
+    {
+        result.error = reason;
+        return result;
+    };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
+        {
+            options.inputs.add (argument);
+            continue;
+        }
+
+        if (argument == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+
+        auto name = argument.upToFirstOccurrenceOf ("=", false, false);
+        const bool hasInlineValue = argument.containsChar ('=');
+
+        if (flagOptions.contains (name))
+        {
+            if (hasInlineValue)
+                return fail (name + utf8 (" no admite ningún valor"));
+
+            if (name == "--json")
+                options.json = true;
+            else if (name == "--blocks")
+                options.blocks = true;
+            else if (name == "--help" || name == "-h")
+                options.help = true;
+            else if (name == "--stats")
+                options.stats = true;
+            else if (name == "--check")
+                options.check = true;
+            else
+                options.quiet = true;
+
+            continue;
+        }
+
+        if (! valueOptions.contains (name))
+            return fail (utf8 ("opción desconocida: ") + argument + utf8 (" (--help muestra las opciones)"));
+
+        juce::String value;
+
+        if (hasInlineValue)
+            value = argument.fromFirstOccurrenceOf ("=", false, false);
+        else if (i + 1 < arguments.size())
+            value = arguments[++i];
+        else
+            return fail (name + " necesita un valor");
+
+        if (name == "--mode")
+        {
+            const auto index = findChoice (value, modeNames);
+
+            if (! index)
+                return fail (utf8 ("--mode: valor no válido ") + quoted (value) + " (plano, balanceado o extremo)");
+
+            options.settings.calibrationMode = *index;
+        }
+        else if (name == "--reaction")
+        {
+            const auto index = findChoice (value, reactionNames);
+
+            if (! index)
+                return fail (utf8 ("--reaction: valor no válido ") + quoted (value) + utf8 (" (rápida, normal o lenta)"));
+
+            options.settings.reactionPosition = *index;
+        }
+        else if (name == "--gain")
+        {
+            const auto gain = parseNumber (value);
+
+            if (! gain)
+                return fail ("--gain: " + quoted (value) + utf8 (" no es un número"));
+
+            if (*gain < AnalysisSettings::minInputGainDb || *gain > AnalysisSettings::maxInputGainDb)
+                return fail ("--gain: " + value.trim() + utf8 (" dB está fuera del rango de -10 a 6 dB"));
+
+            options.settings.inputGainDb = (float) *gain;
+        }
+        else if (name == "--block")
+        {
+            const auto size = parseInteger (value);
+
+            if (! size || *size < AnalysisSettings::minBlockSize || *size > AnalysisSettings::maxBlockSize)
+                return fail ("--block: " + quoted (value) + " debe ser un entero entre 1 y 1048576");
+
+            options.settings.blockSize = (int) *size;
+        }
+        else if (name == "--settle")
+        {
+            const auto seconds = parseNumber (value);
+
+            if (! seconds || *seconds < 0.0 || *seconds > 86400.0)
+                return fail ("--settle: " + quoted (value) + utf8 (" debe ser un número de segundos entre 0 y 86400"));
+
+            options.settleSeconds = *seconds;
+        }
+        else if (name == "--check-share")
+        {
+            const auto percent = parseNumber (value.trimCharactersAtEnd ("%"));
+
+            if (! percent || *percent < 0.0 || *percent > 100.0)
+                return fail ("--check-share: " + quoted (value) + " debe ser un porcentaje entre 0 y 100");
+
+            options.checkSharePercent = *percent;
+        }
+        else
+        {
+            if (value.isEmpty())
+                return fail (name + utf8 (" necesita un nombre de archivo no vacío"));
+
+            if (name == "--png")
+                options.pngPath = value;
+            else if (name == "--csv")
+                options.csvPath = value;
+            else
+                options.referencePath = value;
+        }
+    }
+
+    if (options.help)
+        return result;
+
+    if (options.inputs.isEmpty())
+        return fail (utf8 ("falta el archivo de audio que analizar (--help muestra el uso)"));
+
+    if (options.json && options.csvPath == "-")
+        return fail (utf8 ("--csv -: la salida estándar ya lleva el JSON; indica un archivo para el CSV"));
+
+    return result;
+}
+
+juce::String AnalyserOptions::usage()
+{
+    return utf8 (R"(Uso: grundvik-analyse [opciones] ARCHIVO|CARPETA...
+
+Analiza archivos de audio con el mismo procesador que el plug-in Grundvik: el nivel de
+entrada y la desviación de las bandas de 30, 50, 70 y 90 Hz respecto a su objetivo, con las
+tolerancias de los LED del panel. Lee WAV, AIFF, FLAC, Ogg Vorbis y MP3; las carpetas se
+recorren enteras. Todos los canales del archivo se promedian, como hace el plug-in.
+
+Ajustes del panel:
+  --mode plano|balanceado|extremo   modo de calibración (por defecto: balanceado)
+  --reaction rapida|normal|lenta    tiempo de reacción (por defecto: normal; vale "rápida")
+  --gain DB                         ganancia de entrada, de -10 a 6 dB en pasos de 0.1 (0)
+  --block N                         muestras por bloque, de 1 a 1048576 (512)
+
+Salida:
+  --json                 un objeto JSON por archivo (una lista JSON para varios archivos)
+  --blocks               con --json: los valores tras cada bloque
+  --stats                estadística por banda también para un solo archivo
+  --settle SEGUNDOS      tiempo de asentamiento antes de la estadística
+                         (por defecto: la ventana de cada banda más 1 s)
+  --png ARCHIVO|CARPETA  imagen del informe (una por archivo dentro de la carpeta)
+  --csv ARCHIVO|CARPETA|-  una fila por bloque: tiempo, nivel de entrada, 4 desviaciones
+  --reference ARCHIVO    compara la mediana de cada banda con la de una mezcla de referencia
+  --check                estado de salida 3 si alguna banda queda dentro de tolerancia
+                         menos tiempo del exigido
+  --check-share PORCENTAJE  tiempo dentro de tolerancia exigido por --check (90)
+  --quiet, -q            sin barra de progreso
+  --help, -h             esta ayuda
+
+Estado de salida:
+  0  análisis completo (y, con --check, todas las bandas dentro de tolerancia)
+  1  error de uso: opción desconocida o valor no válido
+  2  algún archivo no se pudo leer o escribir (los demás se analizan igualmente)
+  3  --check: alguna banda quedó fuera de tolerancia más tiempo del permitido
+)");
+}

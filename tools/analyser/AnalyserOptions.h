@@ -1,0 +1,69 @@
+#pragma once
+
+#include "AnalysisSettings.h"
+
+#include <optional>
+
+/** The command line of grundvik-analyse, parsed. */
+struct AnalyserOptions final
+{
+    /** Files and folders to analyse, as given. */
+    juce::StringArray inputs;
+
+    /** The panel settings and block size for every file. */
+    AnalysisSettings settings;
+
+    /** Print JSON instead of the text report. */
+    bool json = false;
+
+    /** Include the per-block series in the JSON. */
+    bool blocks = false;
+
+    /** Print the usage text and do nothing else. */
+    bool help = false;
+
+    /** Print the statistics even for a single file without other report options. */
+    bool stats = false;
+
+    /** Settling time in seconds for every band; by default each band's window plus 1 s. */
+    std::optional<double> settleSeconds;
+
+    /** Where the report picture goes (a file, or a folder for several files). */
+    juce::String pngPath;
+
+    /** Where the per-block table goes ("-" for standard output, a folder for several files). */
+    juce::String csvPath;
+
+    /** A reference track to compare each file with. */
+    juce::String referencePath;
+
+    /** Turn the verdict into the exit status. */
+    bool check = false;
+
+    /** Share of the time, in percent, every band must be within tolerance for --check. */
+    double checkSharePercent = 90.0;
+
+    /** No progress display even on a terminal. */
+    bool quiet = false;
+
+    /** True when any option beyond the first version's is in use, which adds statistics. */
+    bool wantsStatistics() const noexcept;
+
+    /** The result of parsing: options, or a one-line reason naming the offending option. */
+    struct ParseResult;
+
+    /** Parses the arguments (without the program name). Options take their value either as
+        the next argument or after '='; "--" ends the options. */
+    static ParseResult parse (const juce::StringArray& arguments);
+
+    /** The text of --help, with the exit codes. */
+    static juce::String usage();
+};
+
+struct AnalyserOptions::ParseResult final
+{
+    AnalyserOptions options;
+    juce::String error;
+
+    bool succeeded() const noexcept { return error.isEmpty(); }
+};

@@ -1,0 +1,101 @@
+#include "ProgressDisplay.h"
+
+#include "ReportFormatter.h"
+
+namespace
+{
+constexpr int barWidth = 28;
+constexpr int nameWidth = 32;
+
+std::string shortName (const juce::String& name)
+{
+    if (name.length() <= nameWidth)
+        return name.toStdString();
+
+    return (juce::String::fromUTF8 ("…") + name.getLastCharacters (nameWidth - 1)).toStdString();
+}
+
+std::string clock (double seconds)
+{
+    const auto whole = (long long) std::ceil (juce::jmax (0.0, seconds));
+    return ReportFormatter::format ("%lld:%02lld", whole / 60, whole % 60);
+}
+} // namespace
+
+ProgressDisplay::ProgressDisplay (std::ostream& s, const std::vector<AnalysisJob>& j, const std::vector<JobProgress>& p)
+    : stream (s)
+    , jobs (j)
+    , progress (p)
+{
+}
+
+std::string ProgressDisplay::describe (const juce::String& name, juce::int64 done, juce::int64 total, double sampleRate, double elapsedSeconds)
+{
+    const auto fraction = total > 0 ? juce::jlimit (0.0, 1.0, (double) done / (double) total) : 0.0;
+    const auto filled = (int) std::round (fraction * barWidth);
+
+    std::string bar = "[";
+    for (int i = 0; i < barWidth; ++i)
+        bar += i < filled ? "#" : "-";
+    bar += "]";
+
+    auto line = ReportFormatter::padRight (shortName (name), nameWidth) + " " + bar + ReportFormatter::format (" %3d %%", (int) (fraction * 100.0));
+
+    if (sampleRate > 0.0 && elapsedSeconds > 0.05 && done > 0)
+    {
+        const auto audioSeconds = (double) done / sampleRate;
+        const auto speed = audioSeconds / elapsedSeconds;
+        const auto leftSeconds = (double) (total - done) / sampleRate / speed;
+        line += ReportFormatter::format ("  %.1fx tiempo real  quedan ", speed) + clock (leftSeconds);
+    }
+
+    return line;
+}
+
+void ProgressDisplay::update()
+{
+    std::string frame;
+
+    if (linesDrawn > 0)
+        frame += ReportFormatter::format ("\x1b[%dF", linesDrawn);
+
+    int lines = 0;
+    size_t finished = 0;
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        const auto& p = progress[i];
+
+        if (p.finished)
+        {
+            ++finished;
+            continue;
+        }
+
+        if (! p.started)
+            continue;
+
+        frame += "\x1b[2K" + describe (jobs[i].name, p.done, p.total, p.sampleRate, (now - p.startMs) / 1000.0) + "\n";
+        ++lines;
+    }
+
+    if (jobs.size() > 1)
+    {
+        frame += "\x1b[2K" + ReportFormatter::format ("%zu de %zu archivos terminados", finished, jobs.size()) + "\n";
+        ++lines;
+    }
+
+    // Lines left over from a taller previous frame are cleared.
+    frame += "\x1b[J";
+    stream << frame << std::flush;
+    linesDrawn = lines;
+}
+
+void ProgressDisplay::finish()
+{
+    if (linesDrawn > 0)
+        stream << ReportFormatter::format ("\x1b[%dF\x1b[J", linesDrawn) << std::flush;
+
+    linesDrawn = 0;
+}

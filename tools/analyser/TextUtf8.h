@@ -1,0 +1,10 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** A juce::String from a UTF-8 literal. The tool's messages are Spanish, and the plain
+    const char* constructor would take their accented letters for Latin-1 bytes. */
+inline juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
