@@ -2,6 +2,7 @@
 
 #include "PanelOrnaments.h"
 #include "engine/ZarvAudioProcessor.h"
+#include "update/DownloadLink.h"
 
 #include <BinaryData.h>
 
@@ -51,15 +52,6 @@ juce::Rectangle<float> innerRectangle (float width, float height)
              innerInset,
              juce::jmax (width - 2.0f * innerInset, 0.0f),
              juce::jmax (height - 2.0f * innerInset, 0.0f) };
-}
-
-/** Characters of a URL that mean nothing to a shell inside double quotes. */
-bool isPlainUrlCharacter (juce::juce_wchar c)
-{
-    if (juce::CharacterFunctions::isLetterOrDigit (c) && c < 128)
-        return true;
-
-    return juce::String ("-._~:/?#[]@!&()*+,;=%").containsChar (c);
 }
 } // namespace
 
@@ -385,7 +377,7 @@ void ZarvCanvas::handleClickAt (juce::Point<float> position)
         {
             // The panel stays on its back; an address that is not a plain web address is
             // never handed to the system.
-            if (isOpenableDownloadAddress (updateDownloadUrl) && openDownloadPage != nullptr)
+            if (isSafeDownloadUrl (updateDownloadUrl) && openDownloadPage != nullptr)
                 openDownloadPage (juce::URL (updateDownloadUrl));
 
             return;
@@ -401,21 +393,6 @@ void ZarvCanvas::handleClickAt (juce::Point<float> position)
         setFrontControlsVisible (false);
         repaint();
     }
-}
-
-bool ZarvCanvas::isOpenableDownloadAddress (const juce::String& address)
-{
-    if (! (address.startsWithIgnoreCase ("https://") || address.startsWithIgnoreCase ("http://")))
-        return false;
-
-    if (juce::URL (address).getDomain().isEmpty())
-        return false;
-
-    for (auto c : address)
-        if (! isPlainUrlCharacter (c))
-            return false;
-
-    return true;
 }
 
 juce::String ZarvCanvas::getTooltip()

@@ -73,10 +73,6 @@ public:
     /** The tooltip for a mouse resting at the given canvas position. */
     juce::String getTooltipAt (juce::Point<int> position) const;
 
-    /** True if the address may be handed to the system's browser: an http or https address of
-        plain URL characters, so that nothing in it can reach beyond the browser launch. */
-    static bool isOpenableDownloadAddress (const juce::String& address);
-
     /** True while the back side is shown. */
     bool isShowingBack() const noexcept { return showingBack; }
 

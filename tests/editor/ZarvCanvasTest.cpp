@@ -332,7 +332,13 @@ TEST_F (CanvasTest, AddressesThatAreNotPlainWebAddressesAreNeverOpened)
     }
 
     EXPECT_TRUE (opened.empty());
-    EXPECT_TRUE (ZarvCanvas::isOpenableDownloadAddress ("http://orvenhal.com/descargas?producto=ZARV&v=1.1.0#notas"));
+
+    // A plain address with a query and a fragment is opened as it is.
+    canvas.updateDownloadUrl = "http://orvenhal.com/descargas?producto=ZARV&v=1.1.0#notas";
+    canvas.handleClickAt (canvas.getLogoBounds().getCentre());
+    canvas.handleClickAt (canvas.getUpdateNoticeBounds().getCentre());
+    ASSERT_EQ (opened.size(), 1u);
+    EXPECT_EQ (opened[0].toString (true), canvas.updateDownloadUrl);
 }
 
 TEST_F (CanvasTest, TooltipOverTheLogoOnlyWithAnUpdate)
