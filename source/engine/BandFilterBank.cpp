@@ -1,6 +1,8 @@
 #include "BandFilterBank.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 namespace
 {
@@ -31,12 +33,16 @@ bool processorHas (BandFilterBank::Kernel kernel) noexcept
 
 #if GRUNDVIK_X86_KERNELS
         // Asked once per kernel choice, never per block. The checks include the operating
-        // system's support for saving the wide registers.
+        // system's support for saving the wide registers. Initialising first is cheap and
+        // keeps the answer right even before the runtime's own start-up code has run.
         case Kernel::sse2:
+            __builtin_cpu_init();
             return __builtin_cpu_supports ("sse2");
         case Kernel::avx2:
+            __builtin_cpu_init();
             return __builtin_cpu_supports ("avx2");
         case Kernel::avx512:
+            __builtin_cpu_init();
             return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
 #else
         case Kernel::sse2:
@@ -128,7 +134,19 @@ void BandFilterBank::prepare (const ButterworthCascade& lowPass, const std::arra
     // the pipeline's fill and drain cost next to nothing against it.
     constexpr int maxPieceSamples = 4096;
     sums.assign (static_cast<std::size_t> (std::clamp (maxChunkSamples, 1, maxPieceSamples)) * numBands, 0.0);
-    coefficients = {};
+    if (coefficients == nullptr)
+    {
+        constexpr std::size_t lineSize = 64;
+        constexpr auto stateOffset = (sizeof (BandFilterKernels::Coefficients) + lineSize - 1) / lineSize * lineSize;
+        kernelMemory.assign (stateOffset + sizeof (BandFilterKernels::State) + lineSize, 0);
+
+        const auto address = reinterpret_cast<std::uintptr_t> (kernelMemory.data());
+        auto* const aligned = kernelMemory.data() + (lineSize - address % lineSize) % lineSize;
+        coefficients = new (aligned) BandFilterKernels::Coefficients();
+        state = new (aligned + stateOffset) BandFilterKernels::State();
+    }
+
+    *coefficients = {};
     reset();
 
     activeKernel = Kernel::reference;
@@ -151,8 +169,8 @@ void BandFilterBank::prepare (const ButterworthCascade& lowPass, const std::arra
 
         for (int i = 0; i < coefficientsPerSection; ++i)
         {
-            coefficients.lowPass[j][i] = c[i];
-            coefficients.lowPassLanes[i][j] = c[i];
+            coefficients->lowPass[j][i] = c[i];
+            coefficients->lowPassLanes[i][j] = c[i];
         }
     }
 
@@ -169,10 +187,10 @@ void BandFilterBank::prepare (const ButterworthCascade& lowPass, const std::arra
                 return;
 
             for (int i = 0; i < coefficientsPerSection; ++i)
-                coefficients.band[j][i][k] = c[i];
+                coefficients->band[j][i][k] = c[i];
         }
 
-        coefficients.weight[k] = band.weight;
+        coefficients->weight[k] = band.weight;
     }
 
     activeKernel = requestedKernel;
@@ -184,7 +202,8 @@ void BandFilterBank::prepare (const ButterworthCascade& lowPass, const std::arra
 
 void BandFilterBank::reset() noexcept
 {
-    state = {};
+    if (state != nullptr)
+        *state = {};
 }
 
 void BandFilterBank::process (ButterworthCascade& lowPass, std::array<AnalysisBand, 4>& bands, const float* input, int numSamples) noexcept
@@ -206,7 +225,7 @@ void BandFilterBank::process (ButterworthCascade& lowPass, std::array<AnalysisBa
         for (int k = 0; k < numBands; ++k)
             runningSums[k] = bands[static_cast<std::size_t> (k)].window.runningSum;
 
-        function (coefficients, state, input + start, n, runningSums, sums.data());
+        function (*coefficients, *state, input + start, n, runningSums, sums.data());
 
         for (int k = 0; k < numBands; ++k)
             bands[static_cast<std::size_t> (k)].window.pushRunningSums (sums.data() + k, n, numBands);

@@ -75,8 +75,12 @@ private:
     static void processReference (ButterworthCascade& lowPass, std::array<AnalysisBand, 4>& bands, const float* input, int numSamples) noexcept;
     static BandFilterKernels::Function getFunction (Kernel kernel) noexcept;
 
-    BandFilterKernels::Coefficients coefficients {};
-    BandFilterKernels::State state {};
+    /** Holds the coefficients and the states on cache-line boundaries: the kernels' vector
+        loads are markedly slower when they straddle lines, and an over-aligned member would
+        make the processor itself over-aligned, which older macOS versions cannot allocate. */
+    std::vector<unsigned char> kernelMemory;
+    BandFilterKernels::Coefficients* coefficients = nullptr;
+    BandFilterKernels::State* state = nullptr;
 
     /** The bands' running sums after each sample of one piece, four per sample in band order. */
     std::vector<double> sums;

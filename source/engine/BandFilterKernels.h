@@ -24,7 +24,7 @@ constexpr int coefficientsPerSection = 5;
 
 /** Coefficients of the whole chain. The band coefficients are laid out band-minor so that
     one load gives the same coefficient of the same section for all four bands. */
-struct alignas (64) Coefficients
+struct Coefficients
 {
     /** [section][b0, b1, b2, a1, a2] of the low-pass. */
     double lowPass[lowPassSections][coefficientsPerSection];
@@ -37,7 +37,7 @@ struct alignas (64) Coefficients
 };
 
 /** The two transposed-direct-form-II state values of every section, in the same layout. */
-struct alignas (64) State
+struct State
 {
     /** [section][s1, s2] of the low-pass. */
     double lowPass[lowPassSections][2];
