@@ -81,15 +81,7 @@ TEST (RefreshTick, AllocatesNothingWhileEveryWidgetChanges)
     ZarvCanvas canvas (processor);
     window.setSize (1320, 660);
     window.addAndMakeVisible (canvas);
-
-    // Each key is toggled once before counting: the framework sets up a key's bookkeeping for
-    // state changes lazily, the first time its state changes.
-    for (int index : { 0, 2, 1 })
-    {
-        setChoice (processor.reactionPositionParam, index);
-        setChoice (processor.calibrationModeParam, index);
-        canvas.timerCallback();
-    }
+    window.setVisible (true);
 
     for (int tick = 0; tick < 20; ++tick)
     {
