@@ -39,25 +39,31 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# A display number that no other server holds.
+# A display number that no other server holds. Another server may take the same number at the
+# same moment, so a server that does not come up moves on to the next number.
 display=""
 for n in $(seq 91 160); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        display=$n
-        break
+    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
+        continue
     fi
-done
-[ -n "$display" ] || fail "no free display number"
 
-Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
+    Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
 
-for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$display" ] && xwininfo -display ":$display" -root >/dev/null 2>&1 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.1
+    for _ in $(seq 1 100); do
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        if xwininfo -display ":$n" -root >/dev/null 2>&1; then
+            display=$n
+            break
+        fi
+        sleep 0.1
+    done
+
+    [ -n "$display" ] && break
+    stop "$xvfb_pid"
+    xvfb_pid=""
 done
-xwininfo -display ":$display" -root >/dev/null 2>&1 || fail "Xvfb display :$display never came up"
+[ -n "$display" ] || fail "no Xvfb display could be started: $(cat "$work/xvfb.log")"
 
 # A private home, so the app's settings file neither reads nor touches the user's.
 mkdir -p "$work/home"
