@@ -197,6 +197,17 @@ TEST_F (CanvasTest, TickPushesMeasurementsAndFlatModeIntoTheWidgets)
         EXPECT_FALSE (canvas.getLed (band).isFlatMode());
 }
 
+TEST_F (CanvasTest, RefreshTimerRunsEvery33Milliseconds)
+{
+    EXPECT_TRUE (canvas.isTimerRunning());
+    EXPECT_EQ (canvas.getTimerInterval(), 33);
+
+    // The running timer, not a direct call, carries a new value to the lamp.
+    processor.bandDeviationDb[3].store (2.5f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    EXPECT_FLOAT_EQ (canvas.getLed (3).getDeviationDb(), 2.5f);
+}
+
 TEST_F (CanvasTest, TickRepaintsOnlyWidgetsWhoseValueMoved)
 {
     canvas.timerCallback();
