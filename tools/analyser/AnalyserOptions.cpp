@@ -239,13 +239,16 @@ Ajustes del panel:
   --block N                         muestras por bloque, de 1 a 1048576 (512)
 
 Salida:
-  --json                 un objeto JSON por archivo (una lista JSON para varios archivos)
+  --json                 un objeto JSON; con varios archivos o una carpeta, una lista de
+                         objetos en el orden dado (los que fallan: {"file", "error"})
   --blocks               con --json: los valores tras cada bloque
   --stats                estadística por banda también para un solo archivo
   --settle SEGUNDOS      tiempo de asentamiento antes de la estadística
                          (por defecto: la ventana de cada banda más 1 s)
   --png ARCHIVO|CARPETA  imagen del informe (una por archivo dentro de la carpeta)
   --csv ARCHIVO|CARPETA|-  una fila por bloque: tiempo, nivel de entrada, 4 desviaciones
+                         (varios archivos en un CSV llevan la columna "file"; "-" es la
+                         salida estándar, que entonces solo lleva la tabla)
   --reference ARCHIVO    compara la mediana de cada banda con la de una mezcla de referencia
   --check                estado de salida 3 si alguna banda queda dentro de tolerancia
                          menos tiempo del exigido

@@ -204,11 +204,11 @@ std::string verdictLine (int band, const BandStatistics& stats, double requiredS
             return label + "correcto, dentro de tolerancia el " + percent (stats.withinShare) + " del tiempo";
 
         case BandStatistics::Verdict::tooLoud:
-            return label + "demasiado fuerte el " + percent (stats.tooLoudShare) + " del tiempo (mediana "
+            return label + "demasiado fuerte el " + percent (stats.tooLoudShare) + " del tiempo, dentro solo el " + percent (stats.withinShare) + " (mediana "
                    + signedDb (stats.medianDb.value_or (0.0f)) + ", tolerancia hasta " + signedDb (stats.tolerance.aboveDb) + ")";
 
         case BandStatistics::Verdict::tooQuiet:
-            return label + "demasiado débil el " + percent (stats.tooQuietShare) + " del tiempo (mediana "
+            return label + "demasiado débil el " + percent (stats.tooQuietShare) + " del tiempo, dentro solo el " + percent (stats.withinShare) + " (mediana "
                    + signedDb (stats.medianDb.value_or (0.0f)) + ", tolerancia desde " + signedDb (-stats.tolerance.belowDb) + ")";
     }
 

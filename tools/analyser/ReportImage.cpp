@@ -239,7 +239,7 @@ namespace
 
     void drawDbScale (juce::Graphics& g, juce::Rectangle<float> lane, std::initializer_list<float> values, const std::function<float (float)>& yFor)
     {
-        g.setFont (regularFont (16.0f));
+        g.setFont (regularFont (17.0f));
 
         for (auto v : values)
         {
@@ -305,12 +305,6 @@ namespace
         const auto format = juce::String (r.sampleRate, 0) + " Hz  " + utf8 ("·  ") + juce::String (r.channels) + (r.channels == 1 ? " canal" : " canales")
                             + utf8 ("  ·  ") + clockText (r.durationSeconds(), true) + utf8 ("  ·  bloques de ") + juce::String (r.settings.blockSize);
         g.drawText (format, area.removeFromTop (24.0f), juce::Justification::centredLeft, true);
-
-        if (report.reference != nullptr)
-        {
-            g.setColour (referenceAmber);
-            g.drawText ("Referencia: " + juce::File::createFileWithoutCheckingPath ("/" + report.reference->fileName).getFileName(), area.removeFromTop (24.0f), juce::Justification::centredLeft, true);
-        }
 
         for (size_t band = 0; band < Bands::count; ++band)
         {
@@ -429,19 +423,19 @@ namespace
         auto label = juce::Rectangle<float> (margin + 8.0f, lane.getY(), gutter - margin - 12.0f, lane.getHeight()).reduced (0.0f, 6.0f);
         g.setColour (textBright);
         g.setFont (boldFont (34.0f));
-        g.drawText (Bands::labels[(size_t) band], label.removeFromTop (40.0f), juce::Justification::centredLeft);
+        g.drawText (Bands::labels[(size_t) band], label.removeFromTop (36.0f), juce::Justification::centredLeft);
         g.setColour (textDim);
-        g.setFont (regularFont (16.0f));
-        g.drawText (juce::String::formatted ("%+.1f / %+.1f dB", (double) -stats.tolerance.belowDb, (double) stats.tolerance.aboveDb), label.removeFromTop (20.0f), juce::Justification::centredLeft);
+        g.setFont (regularFont (17.5f));
+        g.drawText (juce::String::formatted ("%+.1f / %+.1f dB", (double) -stats.tolerance.belowDb, (double) stats.tolerance.aboveDb), label.removeFromTop (21.0f), juce::Justification::centredLeft);
 
         if (stats.analysedSeconds > 0.0)
         {
             g.setColour (ledGreen);
-            g.drawText (percentText (stats.withinShare) + " dentro", label.removeFromTop (20.0f), juce::Justification::centredLeft);
+            g.drawText (percentText (stats.withinShare) + " dentro", label.removeFromTop (21.0f), juce::Justification::centredLeft);
             g.setColour (ledRed.brighter (0.2f));
-            g.drawText (percentText (stats.tooLoudShare) + " fuerte", label.removeFromTop (20.0f), juce::Justification::centredLeft);
+            g.drawText (percentText (stats.tooLoudShare) + " fuerte", label.removeFromTop (21.0f), juce::Justification::centredLeft);
             g.setColour (quietTint);
-            g.drawText (percentText (stats.tooQuietShare) + utf8 (" débil"), label.removeFromTop (20.0f), juce::Justification::centredLeft);
+            g.drawText (percentText (stats.tooQuietShare) + utf8 (" débil"), label.removeFromTop (21.0f), juce::Justification::centredLeft);
         }
     }
 
@@ -464,6 +458,11 @@ namespace
 
         drawTimeGrid (g, lane, duration, true);
         drawDbScale (g, lane, { -30.0f, -24.0f, -6.0f, 0.0f }, yFor);
+
+        // The zone's edges lie close together: one label above its line, the other below.
+        g.setColour (textBright.withAlpha (0.8f));
+        g.drawText ("-12", juce::Rectangle<float> (lane.getRight() + 8.0f, zoneTop - 19.0f, scaleWidth - 8.0f, 18.0f), juce::Justification::bottomLeft);
+        g.drawText ("-16", juce::Rectangle<float> (lane.getRight() + 8.0f, zoneBottom + 1.0f, scaleWidth - 8.0f, 18.0f), juce::Justification::topLeft);
 
         // Coloured like the meter's bar: blue below the zone, green in it, red above -9 dB.
         const juce::ColourGradient meterColours = [&]
@@ -495,11 +494,11 @@ namespace
         g.setFont (boldFont (24.0f));
         g.drawText ("Entrada", label.removeFromTop (30.0f), juce::Justification::centredLeft);
         g.setColour (textDim);
-        g.setFont (regularFont (16.0f));
-        g.drawText ("zona -16 a -12 dB", label.removeFromTop (20.0f), juce::Justification::centredLeft);
+        g.setFont (regularFont (17.5f));
+        g.drawText ("zona -16 a -12 dB", label.removeFromTop (21.0f), juce::Justification::centredLeft);
     }
 
-    void drawLegend (juce::Graphics& g, juce::Rectangle<float> area, bool withReference)
+    void drawLegend (juce::Graphics& g, juce::Rectangle<float> area, const ReferenceComparison* reference)
     {
         g.setFont (regularFont (17.0f));
 
@@ -519,8 +518,8 @@ namespace
         item (quietTint.withAlpha (0.8f), utf8 ("demasiado débil"), false);
         item (juce::Colours::black.withAlpha (0.6f), utf8 ("asentamiento (no cuenta)"), false);
 
-        if (withReference)
-            item (referenceAmber, "mediana de la referencia", true);
+        if (reference != nullptr)
+            item (referenceAmber, "mediana de la referencia (" + juce::File::createFileWithoutCheckingPath ("/" + reference->fileName).getFileName() + ")", true);
     }
 } // namespace
 
@@ -586,7 +585,7 @@ juce::Image render (const FileReport& report, const ReportOptions& options, int 
         drawBandLane (g, layout, band, report, stats.bands[(size_t) band]);
 
     drawInputLane (g, layout, report.result);
-    drawLegend (g, { gutter, (float) height - 34.0f * ((float) height / (float) defaultHeight), (float) width - gutter - margin, 26.0f }, report.reference != nullptr);
+    drawLegend (g, { gutter, (float) height - 34.0f * ((float) height / (float) defaultHeight), (float) width - gutter - margin, 26.0f }, report.reference);
 
     return image;
 }
