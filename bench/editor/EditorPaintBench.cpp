@@ -58,7 +58,7 @@ struct Panel
     }
 
     ZarvAudioProcessor processor;
-    ZarvAudioProcessorEditor editor { processor };
+    ZarvAudioProcessorEditor editor { processor, ZarvAudioProcessorEditor::UpdateCheck::disabled };
     juce::Image image;
 };
 

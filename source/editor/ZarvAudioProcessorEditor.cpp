@@ -2,7 +2,7 @@
 
 #include "engine/ZarvAudioProcessor.h"
 
-ZarvAudioProcessorEditor::ZarvAudioProcessorEditor (ZarvAudioProcessor& processorToEdit)
+ZarvAudioProcessorEditor::ZarvAudioProcessorEditor (ZarvAudioProcessor& processorToEdit, UpdateCheck updateCheck)
     : juce::AudioProcessorEditor (processorToEdit)
     , canvas (processorToEdit)
     , tooltipWindow (this, tooltipDelayMs)
@@ -17,7 +17,31 @@ ZarvAudioProcessorEditor::ZarvAudioProcessorEditor (ZarvAudioProcessor& processo
 
     setSize (initialWidth, initialHeight);
 
-    // The background update check starts here, as the last step, once it exists.
+    // Last of all: the check may deliver a cached answer straight away (posted to the
+    // message thread), or start its request in the background.
+    if (updateCheck == UpdateCheck::enabled)
+    {
+        auto deliver = [safeEditor = juce::Component::SafePointer<ZarvAudioProcessorEditor> (this)]
+        {
+            if (safeEditor != nullptr)
+                safeEditor->showUpdateResult();
+        };
+
+        versionChecker = std::make_unique<OrvenhalVersionChecker> ("ZARV", "1.0.0", std::move (deliver));
+    }
+}
+
+void ZarvAudioProcessorEditor::showUpdateResult()
+{
+    if (versionChecker == nullptr)
+        return;
+
+    // The available version's text stays with the checker: the panel has no place for it.
+    canvas.updateAvailable = versionChecker->isUpdateAvailable();
+    canvas.updateIsMajor = versionChecker->isUpdateMajor();
+    canvas.updateChangelog = versionChecker->getChangelog();
+    canvas.updateDownloadUrl = versionChecker->getDownloadUrl();
+    canvas.repaint();
 }
 
 ZarvAudioProcessorEditor::~ZarvAudioProcessorEditor() = default;

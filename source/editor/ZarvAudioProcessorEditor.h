@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZarvCanvas.h"
+#include "update/OrvenhalVersionChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,10 +26,18 @@ public:
     /** How long the mouse must rest before a tooltip shows, in milliseconds. */
     static constexpr int tooltipDelayMs = 300;
 
-    /** Builds the panel for the processor and opens at 610 x 305. */
-    explicit ZarvAudioProcessorEditor (ZarvAudioProcessor& processorToEdit);
+    /** Whether opening the editor asks the update service for a newer version. */
+    enum class UpdateCheck
+    {
+        enabled,
+        disabled
+    };
 
-    /** Destroys the tooltip window, then the panel. */
+    /** Builds the panel for the processor, opens at 610 x 305 and starts the update check.
+        Offline tools that only draw the panel pass UpdateCheck::disabled. */
+    explicit ZarvAudioProcessorEditor (ZarvAudioProcessor& processorToEdit, UpdateCheck updateCheck = UpdateCheck::enabled);
+
+    /** Stops the update check, then destroys the tooltip window and the panel. */
     ~ZarvAudioProcessorEditor() override;
 
     /** Fills the window with black; the panel covers it in normal use. */
@@ -44,10 +53,11 @@ private:
     ZarvCanvas canvas;
     juce::TooltipWindow tooltipWindow;
 
-    // The update check joins here, declared after the tooltip window so that it is destroyed
-    // first: a request in flight is cancelled before the panel it reports to goes away. Its
-    // result is copied into canvas.updateAvailable, updateIsMajor, updateChangelog and
-    // updateDownloadUrl on the message thread, followed by canvas.repaint().
+    // Declared last so that it is destroyed first: a request in flight is cancelled and its
+    // thread stopped before the panel it reports to goes away.
+    std::unique_ptr<OrvenhalVersionChecker> versionChecker;
+
+    void showUpdateResult();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZarvAudioProcessorEditor)
 };

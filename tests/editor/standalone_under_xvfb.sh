@@ -65,8 +65,11 @@ for n in $(seq 91 160); do
 done
 [ -n "$display" ] || fail "no Xvfb display could be started: $(cat "$work/xvfb.log")"
 
-# A private home, so the app's settings file neither reads nor touches the user's.
-mkdir -p "$work/home"
+# A private home, so the app's settings file neither reads nor touches the user's, holding a
+# fresh "no update" answer so that the app's update check stays off the network.
+mkdir -p "$work/home/.config/Orvenhal"
+printf '{\r\n  "checkedAtMs": %s,\r\n  "checkedAgainstVersion": "1.0.0",\r\n  "hay_actualizacion": false,\r\n  "es_mayor": false,\r\n  "version_disponible": "",\r\n  "changelog": "",\r\n  "url_descarga": ""\r\n}' \
+    "$(($(date +%s) * 1000))" >"$work/home/.config/Orvenhal/ZARV_version_cache.json"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" DISPLAY=":$display" \
     "$app" >"$work/app.log" 2>&1 &
 app_pid=$!

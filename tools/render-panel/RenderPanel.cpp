@@ -110,7 +110,7 @@ juce::Image renderPanel (const PanelState& state)
 
     processor.inputLevelDb.store (state.inputLevelDb);
 
-    ZarvAudioProcessorEditor editor (processor);
+    ZarvAudioProcessorEditor editor (processor, ZarvAudioProcessorEditor::UpdateCheck::disabled);
     editor.setSize (state.width, state.width / 2);
 
     auto& canvas = editor.getCanvas();
