@@ -25,7 +25,8 @@ public:
     {
         /** The cascades' own sections, one after the other: the reference for the others. */
         reference,
-        /** Staggered sections in plain C++, for any processor. */
+        /** The staggered sections in portable C++ (the compiler's generic vectors where it has
+            them), for any processor, ARM included. */
         scalar,
         /** Two bands per 128-bit register; every x86-64 processor has it. */
         sse2,
@@ -53,7 +54,7 @@ public:
         so switching between them mid-stream would lose the filters' history. */
     bool setKernel (Kernel kernel) noexcept;
 
-    /** The kernel that process() runs. */
+    /** The kernel that process() runs: the reference until the first prepare(). */
     Kernel getKernel() const noexcept { return activeKernel; }
 
     /** Copies the coefficients of freshly designed cascades, clears the states, sizes the
@@ -67,8 +68,8 @@ public:
     void reset() noexcept;
 
     /** Runs one chunk of the calibrated analysis signal through the low-pass and the bands and
-        pushes each band's weighted square into its window, in sample order. The cascades are
-        used, and their states advanced, only by the reference kernel. */
+        adds each band's weighted square to its window, in sample order. The cascades are used,
+        and their states advanced, only by the reference kernel. */
     void process (ButterworthCascade& lowPass, std::array<AnalysisBand, 4>& bands, const float* input, int numSamples) noexcept;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "BandFilterKernels.h"
 
+#include <utility>
+
 /** The software-pipelined filter loop that every fast kernel instantiates with its own vector
     operations. Include it only from a kernel source file.
 
@@ -81,20 +83,26 @@ struct BandFilterPipeline
         const auto weights = Ops::loadWeights (c.weight);
 
         // Steps 0 to depth - 2 fill the pipeline, the last depth - 1 steps drain it; a
-        // step in between has every stage busy and needs no checks. Short calls have no
-        // full step at all.
+        // step in between has every stage busy. Calls shorter than the pipeline check each
+        // stage of each step.
         const auto stepCount = numSamples + depth - 1;
         const auto fullBegin = depth - 1;
         const auto fullEnd = numSamples > fullBegin ? numSamples : fullBegin;
 
-        for (int t = 0; t < fullBegin; ++t)
-            step<false> (c, r, weights, input, numSamples, sums, t);
-
-        if (fullEnd > fullBegin)
+        if (numSamples >= depth - 1)
+        {
+            // Which stages are busy in each filling and draining step is then known at
+            // compile time, so those steps, too, run without checks. Small host blocks pay
+            // for them on every call.
+            fillSteps (c, r, weights, input, numSamples, sums, std::make_integer_sequence<int, depth - 1>());
             runFullSteps (c, r, weights, input, numSamples, sums, fullBegin, fullEnd);
-
-        for (int t = fullEnd; t < stepCount; ++t)
-            step<false> (c, r, weights, input, numSamples, sums, t);
+            drainSteps (c, r, weights, input, numSamples, sums, std::make_integer_sequence<int, depth - 1>());
+        }
+        else
+        {
+            for (int t = 0; t < stepCount; ++t)
+                step<CheckedStages> (c, r, weights, input, numSamples, sums, t);
+        }
 
         Ops::store (runningSums, r.runningSums);
 
@@ -147,7 +155,7 @@ private:
 
         for (int t = begin; t < end; ++t)
         {
-            bandSteps<true> (c, r, weights, numSamples, sums, t);
+            bandSteps<BusyStages<0, depth - 1>> (c, r, weights, numSamples, sums, t);
 
             const auto x = Ops::shiftIn (lowPassOut, static_cast<double> (input[t]));
             lowPassOut = Ops::add (Ops::mul (b0, x), lowPassS1);
@@ -173,15 +181,51 @@ private:
     }
 
     /** Stage g (0 to depth - 1) works on sample t - g, if that sample exists. */
-    template <bool full>
-    static GRUNDVIK_PIPELINE_INLINE bool isActive (int stage, int t, int numSamples) noexcept
+    struct CheckedStages
     {
-        return full || (t - stage >= 0 && t - stage < numSamples);
+        static constexpr bool isActive (int stage, int t, int numSamples) noexcept
+        {
+            return t - stage >= 0 && t - stage < numSamples;
+        }
+    };
+
+    /** Stages first to last are busy in this step. */
+    template <int first, int last>
+    struct BusyStages
+    {
+        static constexpr bool isActive (int stage, int, int) noexcept { return first <= stage && stage <= last; }
+    };
+
+    /** Steps 0 to depth - 2: stages 0 to t are busy. */
+    template <int... t>
+    static GRUNDVIK_PIPELINE_INLINE void fillSteps (const Coefficients& c,
+                                                    Registers& r,
+                                                    typename Ops::W weights,
+                                                    const float* input,
+                                                    int numSamples,
+                                                    double* sums,
+                                                    std::integer_sequence<int, t...>) noexcept
+    {
+        (step<BusyStages<0, t>> (c, r, weights, input, numSamples, sums, t), ...);
     }
 
-    /** One pipeline step of the filling or draining pipeline. The stages run from the last to the first so that each can hand
-        its output to the next stage's input register, which that stage has used already. */
-    template <bool full>
+    /** The depth - 1 steps after the last sample: stages d + 1 to depth - 1 are busy. */
+    template <int... d>
+    static GRUNDVIK_PIPELINE_INLINE void drainSteps (const Coefficients& c,
+                                                     Registers& r,
+                                                     typename Ops::W weights,
+                                                     const float* input,
+                                                     int numSamples,
+                                                     double* sums,
+                                                     std::integer_sequence<int, d...>) noexcept
+    {
+        (step<BusyStages<d + 1, depth - 1>> (c, r, weights, input, numSamples, sums, numSamples + d), ...);
+    }
+
+    /** One step of the filling or draining pipeline, with the busy stages given by Active. The
+        stages run from the last to the first so that each can hand its output to the next
+        stage's input register, which that stage has used already. */
+    template <typename Active>
     static GRUNDVIK_PIPELINE_INLINE void step (const Coefficients& c,
                                                Registers& r,
                                                typename Ops::W weights,
@@ -190,17 +234,17 @@ private:
                                                double* sums,
                                                int t) noexcept
     {
-        bandSteps<full> (c, r, weights, numSamples, sums, t);
+        bandSteps<Active> (c, r, weights, numSamples, sums, t);
 
         // The low-pass output, rounded to single precision, feeds all four bands.
-        if (isActive<full> (lowPassStages - 1, t, numSamples))
+        if (Active::isActive (lowPassStages - 1, t, numSamples))
         {
             const auto out = lowPassSection (c, r, lowPassStages - 1);
             r.bandInput[0] = Ops::broadcast (static_cast<double> (static_cast<float> (out)));
         }
 
         // The first stage takes this step's new sample.
-        if (isActive<full> (0, t, numSamples))
+        if (Active::isActive (0, t, numSamples))
             r.lowPassInput[0] = static_cast<double> (input[t]);
 
 #if defined(__clang__)
@@ -209,12 +253,12 @@ private:
     #pragma GCC unroll 16
 #endif
         for (int j = lowPassStages - 2; j >= 0; --j)
-            if (isActive<full> (j, t, numSamples))
+            if (Active::isActive (j, t, numSamples))
                 r.lowPassInput[j + 1] = lowPassSection (c, r, j);
     }
 
     /** The band stages of one step. */
-    template <bool full>
+    template <typename Active>
     static GRUNDVIK_PIPELINE_INLINE void bandSteps (const Coefficients& c,
                                                     Registers& r,
                                                     typename Ops::W weights,
@@ -224,7 +268,7 @@ private:
     {
         // The last band section: weight, square, and into the running sums, in sample order
         // as the windows would add them.
-        if (isActive<full> (depth - 1, t, numSamples))
+        if (Active::isActive (depth - 1, t, numSamples))
         {
             const auto out = bandSection (c, r, bandStages - 1);
             r.runningSums = Ops::add (r.runningSums, Ops::weightedSquares (out, weights));
@@ -238,7 +282,7 @@ private:
 #endif
         for (int j = bandStages - 2; j >= 0; --j)
         {
-            if (isActive<full> (lowPassStages + j, t, numSamples))
+            if (Active::isActive (lowPassStages + j, t, numSamples))
             {
                 auto out = bandSection (c, r, j);
 
