@@ -309,3 +309,48 @@ TEST (AnalyserCommand, ProgressLineShowsShareSpeedAndTimeLeft)
     EXPECT_NE (line.find ("5.0x tiempo real"), std::string::npos) << line;
     EXPECT_NE (line.find ("quedan 0:02"), std::string::npos) << line;
 }
+
+TEST (AnalyserCommand, StatisticsAgreeWithTheBlockSeriesTheyComeFrom)
+{
+    const ScratchFolder scratch;
+
+    // A 50 Hz tone that swells and fades, so the band spends time on all three sides.
+    auto tone = sine (50.0, 0.2f, 4.0, rate);
+
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] *= (float) (0.2 + 1.8 * std::abs (std::sin (juce::MathConstants<double>::pi * (double) i / (double) tone.size() * 3.0)));
+
+    const auto file = writeWav (scratch.file ("swell.wav"), { tone }, rate);
+    const auto run = runAnalyser ({ "--json", "--blocks", "--stats", "--settle", "1", "--block", "441", file.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    const auto json = parseJson (run.out);
+    const auto series = json["blocks"];
+    const auto stats = json["stats"]["bands"][1];
+
+    // Blocks of 441 samples are 10 ms each and the settling time falls on a block boundary,
+    // so every counted block weighs the same.
+    std::vector<double> counted;
+    int within = 0, loud = 0;
+
+    for (int i = 0; i < series.size(); ++i)
+        if ((int) series[i]["end"] > 44100)
+        {
+            const auto d = (double) series[i]["bandDeviationDb"][1];
+            counted.push_back (d);
+            within += (d >= -3.0 && d <= 3.0) ? 1 : 0;
+            loud += d > 3.0 ? 1 : 0;
+        }
+
+    ASSERT_EQ (counted.size(), 300u);
+    EXPECT_NEAR ((double) stats["withinPercent"], 100.0 * within / 300.0, 1.0e-4);
+    EXPECT_NEAR ((double) stats["tooLoudPercent"], 100.0 * loud / 300.0, 1.0e-4);
+    EXPECT_GT (within, 0);
+    EXPECT_GT (loud, 0);
+
+    std::sort (counted.begin(), counted.end());
+    EXPECT_NEAR ((double) stats["medianDb"], counted[149], 1.0e-4);
+    EXPECT_NEAR ((double) stats["p10Db"], counted[29], 1.0e-4);
+    EXPECT_NEAR ((double) stats["p90Db"], counted[269], 1.0e-4);
+    EXPECT_NEAR ((double) stats["analysedSeconds"], 3.0, 1.0e-9);
+}

@@ -179,4 +179,19 @@ TEST (FileAnalysis, ReadsAiffAndFlacAndFilesWhoseExtensionLies)
         for (size_t band = 0; band < 4; ++band)
             EXPECT_NEAR (result.finalValues.bandDeviationDb[band], reference.finalValues.bandDeviationDb[band], 1.0e-3) << file.getFileName();
     }
+
+    // Ogg Vorbis is lossy: the same tone, measured within a fraction of a dB.
+    juce::OggVorbisAudioFormat ogg;
+    const auto vorbis = FileAnalysis ({}, false).analyse (writeWith (ogg, "tone.ogg"));
+    ASSERT_TRUE (vorbis.succeeded()) << vorbis.error;
+    EXPECT_NEAR (vorbis.finalValues.bandDeviationDb[1], reference.finalValues.bandDeviationDb[1], 0.5);
+
+    // An AIFF cut off mid-way is caught like a WAV.
+    const auto aiffFile = scratch.file ("tone.aiff");
+    juce::MemoryBlock data;
+    aiffFile.loadFileAsData (data);
+    data.setSize (data.getSize() - 1000);
+    aiffFile.replaceWithData (data.getData(), data.getSize());
+    const auto cut = FileAnalysis ({}, false).analyse (aiffFile);
+    EXPECT_TRUE (cut.error.contains ("truncado")) << cut.error;
 }

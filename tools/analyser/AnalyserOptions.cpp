@@ -251,7 +251,8 @@ Salida:
                          salida estándar, que entonces solo lleva la tabla)
   --reference ARCHIVO    compara la mediana de cada banda con la de una mezcla de referencia
   --check                estado de salida 3 si alguna banda queda dentro de tolerancia
-                         menos tiempo del exigido
+                         menos tiempo del exigido (un archivo que no dura más que el
+                         asentamiento no tiene datos y tampoco pasa)
   --check-share PORCENTAJE  tiempo dentro de tolerancia exigido por --check (90)
   --quiet, -q            sin barra de progreso
   --help, -h             esta ayuda
