@@ -8,6 +8,8 @@ namespace
     this kernel still runs the four bands side by side on ARM. */
 struct ScalarOps
 {
+    static constexpr bool unrollsPipelineEdges = false;
+
     typedef double V __attribute__ ((vector_size (32)));
     typedef float W __attribute__ ((vector_size (16)));
 
@@ -40,6 +42,8 @@ struct ScalarOps
 /** Four bands as four plain doubles, for compilers without vector extensions. */
 struct ScalarOps
 {
+    static constexpr bool unrollsPipelineEdges = false;
+
     struct V
     {
         double lane[4];

@@ -7,6 +7,8 @@ namespace
 /** Bands 0 and 1 in one 128-bit register, bands 2 and 3 in another. */
 struct Sse2Ops
 {
+    static constexpr bool unrollsPipelineEdges = false;
+
     struct V
     {
         __m128d low, high;

@@ -8,6 +8,8 @@ namespace
 {
 struct AvxOps
 {
+    static constexpr bool unrollsPipelineEdges = true;
+
     using V = __m256d;
     using W = __m128;
 

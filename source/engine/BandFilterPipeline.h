@@ -38,7 +38,7 @@ namespace
     roundToFloat (to single precision and back), shiftIn (x into lane 0, lanes 0-2 one lane
     up), broadcastLastAsFloat (lane 3 rounded to single precision, in every lane), and
     weightedSquares (to single precision, times the single-precision weights W, then
-    squared in double precision). */
+    squared in double precision), and the flag unrollsPipelineEdges. */
 template <typename Ops>
 struct BandFilterPipeline
 {
@@ -83,24 +83,31 @@ struct BandFilterPipeline
         const auto weights = Ops::loadWeights (c.weight);
 
         // Steps 0 to depth - 2 fill the pipeline, the last depth - 1 steps drain it; a
-        // step in between has every stage busy. Calls shorter than the pipeline check each
-        // stage of each step.
+        // step in between has every stage busy and needs no checks. Calls shorter than the
+        // pipeline have no such step.
         const auto stepCount = numSamples + depth - 1;
         const auto fullBegin = depth - 1;
         const auto fullEnd = numSamples > fullBegin ? numSamples : fullBegin;
 
-        if (numSamples >= depth - 1)
+        if (Ops::unrollsPipelineEdges && numSamples >= depth - 1)
         {
             // Which stages are busy in each filling and draining step is then known at
             // compile time, so those steps, too, run without checks. Small host blocks pay
-            // for them on every call.
+            // for them on every call. With narrow registers the 30 unrolled steps grow too
+            // long for the instruction cache, and the checked loop is faster.
             fillSteps (c, r, weights, input, numSamples, sums, std::make_integer_sequence<int, depth - 1>());
             runFullSteps (c, r, weights, input, numSamples, sums, fullBegin, fullEnd);
             drainSteps (c, r, weights, input, numSamples, sums, std::make_integer_sequence<int, depth - 1>());
         }
         else
         {
-            for (int t = 0; t < stepCount; ++t)
+            for (int t = 0; t < fullBegin; ++t)
+                step<CheckedStages> (c, r, weights, input, numSamples, sums, t);
+
+            if (fullEnd > fullBegin)
+                runFullSteps (c, r, weights, input, numSamples, sums, fullBegin, fullEnd);
+
+            for (int t = fullEnd; t < stepCount; ++t)
                 step<CheckedStages> (c, r, weights, input, numSamples, sums, t);
         }
 
