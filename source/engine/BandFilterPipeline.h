@@ -38,7 +38,7 @@ namespace
     roundToFloat (to single precision and back), shiftIn (x into lane 0, lanes 0-2 one lane
     up), broadcastLastAsFloat (lane 3 rounded to single precision, in every lane), and
     weightedSquares (to single precision, times the single-precision weights W, then
-    squared in double precision), and the flag unrollsPipelineEdges. */
+    squared in double precision); and the flag unrollsPipelineEdges. */
 template <typename Ops>
 struct BandFilterPipeline
 {
@@ -49,6 +49,9 @@ struct BandFilterPipeline
     static constexpr int lowPassStages = BandFilterKernels::lowPassSections;
     static constexpr int bandStages = BandFilterKernels::bandSections;
     static constexpr int depth = lowPassStages + bandStages;
+
+    static_assert (lowPassStages == 4 && BandFilterKernels::numBands == 4,
+                   "the vectors hold one band, or one low-pass section, per lane");
 
     /** The registers the pipeline keeps across steps. */
     struct Registers
