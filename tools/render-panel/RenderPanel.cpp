@@ -87,6 +87,8 @@ std::optional<PanelState> parseArguments (const juce::StringArray& args)
     if (state.output == juce::File() || state.width < 1)
         return std::nullopt;
 
+    // The same limits as the plug-in's window.
+    state.width = juce::jlimit (ZarvAudioProcessorEditor::minimumWidth, ZarvAudioProcessorEditor::maximumWidth, state.width);
     state.reaction = juce::jlimit (0, 2, state.reaction);
     state.calibration = juce::jlimit (0, 2, state.calibration);
     return state;
