@@ -195,3 +195,21 @@ TEST (FileAnalysis, ReadsAiffAndFlacAndFilesWhoseExtensionLies)
     const auto cut = FileAnalysis ({}, false).analyse (aiffFile);
     EXPECT_TRUE (cut.error.contains ("truncado")) << cut.error;
 }
+
+TEST (FileAnalysis, ReadsMp3)
+{
+    // No encoder on the test machines: a small committed file (see fixtures/README.md) against
+    // the same tone made here.
+    const juce::File mp3 (GRUNDVIK_TOOLS_FIXTURES "/tone-50hz.mp3");
+    ASSERT_TRUE (mp3.existsAsFile());
+
+    const ScratchFolder scratch;
+    const auto wav = writeWav (scratch.file ("tone.wav"), { sine (50.0, 0.3f, 1.0, 44100.0) }, 44100.0);
+
+    const auto decoded = FileAnalysis ({}, false).analyse (mp3);
+    const auto original = FileAnalysis ({}, false).analyse (wav);
+    ASSERT_TRUE (decoded.succeeded()) << decoded.error;
+    EXPECT_EQ (decoded.sampleRate, 44100.0);
+    EXPECT_GE (decoded.samples, 44100) << "the decoder may add its padding, never lose audio";
+    EXPECT_NEAR (decoded.finalValues.bandDeviationDb[1], original.finalValues.bandDeviationDb[1], 0.5);
+}

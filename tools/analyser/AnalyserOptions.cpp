@@ -253,7 +253,8 @@ Salida:
   --check                estado de salida 3 si alguna banda queda dentro de tolerancia
                          menos tiempo del exigido (un archivo que no dura más que el
                          asentamiento no tiene datos y tampoco pasa)
-  --check-share PORCENTAJE  tiempo dentro de tolerancia exigido por --check (90)
+  --check-share PORCENTAJE  tiempo dentro de tolerancia exigido por --check y por el
+                         veredicto de cada banda (90)
   --quiet, -q            sin barra de progreso
   --help, -h             esta ayuda
 
