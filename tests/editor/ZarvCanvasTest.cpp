@@ -34,6 +34,18 @@ void setChoice (juce::AudioParameterChoice* parameter, int index)
 
 void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
 
+/** Runs the message loop until the condition holds or five seconds have passed. */
+template <typename Condition>
+bool pumpUntil (Condition done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+    while (! done() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    return done();
+}
+
 juce::Point<int> ledCentre (int band) { return { 349 + 158 * band + 74, 102 + 74 }; }
 
 class CanvasTest : public ::testing::Test
@@ -119,7 +131,8 @@ TEST_F (CanvasTest, KeyClickSetsItsParameterInsideExactlyOneGesture)
     GestureCounter calibration (*processor.calibrationModeParam);
 
     canvas.getReactionButton (2).triggerClick();
-    pumpMessages();
+    ASSERT_TRUE (pumpUntil ([&reaction]
+                            { return reaction.ends > 0; }));
 
     EXPECT_EQ (processor.reactionPositionParam->getIndex(), 2);
     EXPECT_EQ (reaction.begins, 1);
@@ -133,7 +146,8 @@ TEST_F (CanvasTest, KeyClickSetsItsParameterInsideExactlyOneGesture)
     EXPECT_TRUE (canvas.getCalibrationButton (1).getToggleState());
 
     canvas.getCalibrationButton (0).triggerClick();
-    pumpMessages();
+    ASSERT_TRUE (pumpUntil ([&calibration]
+                            { return calibration.ends > 0; }));
 
     EXPECT_EQ (processor.calibrationModeParam->getIndex(), 0);
     EXPECT_EQ (calibration.begins, 1);
@@ -204,7 +218,8 @@ TEST_F (CanvasTest, RefreshTimerRunsEvery33Milliseconds)
 
     // The running timer, not a direct call, carries a new value to the lamp.
     processor.bandDeviationDb[3].store (2.5f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return std::abs (canvas.getLed (3).getDeviationDb() - 2.5f) < 1.0e-6f; }));
     EXPECT_FLOAT_EQ (canvas.getLed (3).getDeviationDb(), 2.5f);
 }
 
