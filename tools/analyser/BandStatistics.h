@@ -50,6 +50,7 @@ struct BandStatistics final
 /** The statistics of all four bands of one analysed file. */
 struct FileStatistics final
 {
+    /** The bands' statistics, in band order. */
     std::array<BandStatistics, Bands::count> bands;
 
     /** Computes the statistics from the per-block series. Each block's values stand for the

@@ -33,11 +33,18 @@ struct ExpandedInputs final
 /** How far the analysis of one file has got; written by a worker, read by the display. */
 struct JobProgress final
 {
+    /** Samples analysed so far and the file's length. */
     std::atomic<juce::int64> done { 0 };
     std::atomic<juce::int64> total { 0 };
+
+    /** When the analysis started and ended, on the millisecond counter. */
     std::atomic<double> startMs { 0.0 };
     std::atomic<double> endMs { 0.0 };
+
+    /** The file's sample rate, once known. */
     std::atomic<double> sampleRate { 0.0 };
+
+    /** Set when a worker takes the job up, and when it is done with it. */
     std::atomic<bool> started { false };
     std::atomic<bool> finished { false };
 };

@@ -31,9 +31,12 @@ struct AnalysisResult final
     /** Empty on success; otherwise a one-line reason, without the file name. */
     juce::String error;
 
+    /** The file's sample rate, channel count and length in samples per channel. */
     double sampleRate = 0.0;
     int channels = 0;
     juce::int64 samples = 0;
+
+    /** The settings the file was analysed with. */
     AnalysisSettings settings;
 
     /** The input gain the parameter actually took (it moves in steps of 0.1 dB). */

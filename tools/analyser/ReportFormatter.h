@@ -25,6 +25,7 @@ struct ReferenceComparison final
 /** Everything that is reported about one analysed file. */
 struct FileReport final
 {
+    /** The analysis itself. */
     const AnalysisResult& result;
 
     /** Present when statistics were asked for. */

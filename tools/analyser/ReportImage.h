@@ -27,6 +27,7 @@ constexpr float targetZoneHighDb = -12.0f;
 /** Where things are in a picture of a given size. */
 struct Layout final
 {
+    /** The title, settings and verdict cards. */
     juce::Rectangle<float> header;
 
     /** The plotting areas of the four band lanes, then the input lane. */
