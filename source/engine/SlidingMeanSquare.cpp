@@ -85,3 +85,21 @@ void SlidingMeanSquare::clear() noexcept
     runningSum = 0.0;
     filled = 0;
 }
+
+void SlidingMeanSquare::rebaseIfNeeded() noexcept
+{
+    if (capacity <= 0)
+        return;
+
+    // Squares are never negative, so the entry a whole window back is the smallest. Until the
+    // ring has gone round once it is one of the zeros written when the window was emptied.
+    const auto oldest = prefixSums[(writeIndex + 1) % prefixSums.size()];
+
+    if (! (oldest >= rebaseThreshold))
+        return;
+
+    for (auto& sum : prefixSums)
+        sum -= oldest;
+
+    runningSum -= oldest;
+}

@@ -49,6 +49,20 @@ public:
     /** Empties the window, keeping its capacity. */
     void clear() noexcept;
 
+    /** Once the oldest stored running sum has reached rebaseThreshold, subtracts it from every
+        entry and from runningSum; the differences, and so every mean square, stay the same.
+        Without this, a burst of huge samples would leave sums so large that ordinary squares
+        vanish in their rounding and the window would read silence long after the burst. It
+        walks the whole ring when it rebases (about once a minute with loud input, every block
+        while extreme input fills the window): call it between blocks, never per sample. */
+    void rebaseIfNeeded() noexcept;
+
+    /** Size of the oldest running sum at which rebaseIfNeeded() starts again from zero. Each
+        new square is rounded to the precision of the sum it is added to, so the sums must stay
+        small for quiet passages to read right: 2^20 is about a minute of full-scale material,
+        and one walk over the ring per minute costs nothing next to the minute's filtering. */
+    static constexpr double rebaseThreshold = 1048576.0;
+
     /** Ring of capacity + 1 running sums; entry writeIndex is the newest. */
     std::vector<double> prefixSums;
 

@@ -47,6 +47,23 @@ namespace
         return parameter != nullptr ? juce::jlimit (0, 2, parameter->getIndex()) : 1;
     }
 
+    /** The framework's XML reader accepts a document that stops inside its root's start tag
+        or end tag, as a blob cut short does, and returns what it read: restoring that would
+        reset every parameter the cut removed. A complete document always ends with '>'. */
+    bool endsLikeCompleteXml (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= 8)
+            return false;
+
+        const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+
+        if (length <= 0)
+            return false;
+
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, std::min (sizeInBytes - 8, length));
+        return text.trimEnd().endsWithChar ('>');
+    }
+
     juce::String utf8 (const char* text)
     {
         return juce::String (juce::CharPointer_UTF8 (text));
@@ -138,6 +155,9 @@ void ZarvAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZarvAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! endsLikeCompleteXml (data, sizeInBytes))
+        return;
+
     // The framework's reader ignores short blobs, a wrong magic number and a non-positive
     // length, and reads no further than the data goes.
     const auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -156,13 +176,25 @@ void ZarvAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         auto* withID = dynamic_cast<juce::RangedAudioParameter*> (parameter);
 
-        if (withID == nullptr || newState.getChildWithProperty ("id", withID->paramID).isValid())
+        if (withID == nullptr)
             continue;
 
-        juce::ValueTree child ("PARAM");
-        child.setProperty ("id", withID->paramID, nullptr);
-        child.setProperty ("value", withID->convertFrom0to1 (withID->getDefaultValue()), nullptr);
-        newState.appendChild (child, nullptr);
+        const auto defaultValue = withID->convertFrom0to1 (withID->getDefaultValue());
+        auto child = newState.getChildWithProperty ("id", withID->paramID);
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree ("PARAM");
+            child.setProperty ("id", withID->paramID, nullptr);
+            child.setProperty ("value", defaultValue, nullptr);
+            newState.appendChild (child, nullptr);
+        }
+        else if (child.hasProperty ("value") && std::isnan (static_cast<double> (child["value"])))
+        {
+            // "nan" has no place in the range to be limited to, and would reach the host and
+            // the analysis as the parameter's value: it counts as no value at all.
+            child.setProperty ("value", defaultValue, nullptr);
+        }
     }
 
     apvts.replaceState (newState);
@@ -257,6 +289,11 @@ void ZarvAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     for (int start = 0; start < numSamples; start += chunkSize)
         analyseChunk (channels, numChannels, start, std::min (chunkSize, numSamples - start), inputGain, calibrationGain, inverseChannelCount);
+
+    inputWindow.rebaseIfNeeded();
+
+    for (auto& band : bands)
+        band.window.rebaseIfNeeded();
 
     inputLevelDb.store (meanSquareToDb (inputWindow.meanSquare (inputWindowSamples)), std::memory_order_relaxed);
     publishBandDeviations (numSamples);

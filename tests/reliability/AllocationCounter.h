@@ -1,0 +1,28 @@
+#pragma once
+
+/** Counts the heap allocations and deallocations that the current thread makes through the
+    global operator new and delete while an instance is alive.
+
+    The test binary replaces every form of the global operator new and delete with counting
+    versions (AllocationCounter.cpp), so this sees the framework's and the standard library's
+    allocations as well as our own. Other threads are not counted, so the framework's
+    background threads cannot make a test flaky.
+*/
+class ScopedAllocationCounter final
+{
+public:
+    /** Starts counting on this thread. Counters do not nest. */
+    ScopedAllocationCounter() noexcept;
+
+    /** Stops counting. */
+    ~ScopedAllocationCounter() noexcept;
+
+    /** Calls of any operator new since construction. */
+    long getAllocations() const noexcept;
+
+    /** Calls of any operator delete (with a non-null pointer) since construction. */
+    long getDeallocations() const noexcept;
+
+    ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
+    ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
+};
