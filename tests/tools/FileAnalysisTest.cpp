@@ -213,3 +213,38 @@ TEST (FileAnalysis, ReadsMp3)
     EXPECT_GE (decoded.samples, 44100) << "the decoder may add its padding, never lose audio";
     EXPECT_NEAR (decoded.finalValues.bandDeviationDb[1], original.finalValues.bandDeviationDb[1], 0.5);
 }
+
+TEST (FileAnalysis, CatchesFlacCutOffMidWay)
+{
+    const ScratchFolder scratch;
+    const double rate = 44100.0;
+    juce::Random random (3);
+    auto noise = sine (50.0, 0.3f, 6.0, rate);
+
+    for (auto& s : noise)
+        s += 0.2f * (random.nextFloat() - 0.5f); // noise keeps the FLAC file large
+
+    const auto whole = scratch.file ("whole.flac");
+    {
+        juce::FlacAudioFormat flac;
+        auto stream = whole.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
+        stream.release();
+        const float* channels[] { noise.data() };
+        writer->writeFromFloatArrays (channels, 1, (int) noise.size());
+    }
+
+    const auto intact = FileAnalysis ({}, false).analyse (whole);
+    EXPECT_TRUE (intact.succeeded()) << intact.error;
+
+    juce::MemoryBlock data;
+    whole.loadFileAsData (data);
+    data.setSize (data.getSize() * 2 / 5);
+    const auto cut = scratch.file ("cut.flac");
+    cut.replaceWithData (data.getData(), data.getSize());
+
+    const auto result = FileAnalysis ({}, true).analyse (cut);
+    EXPECT_FALSE (result.succeeded());
+    EXPECT_TRUE (result.error.contains ("truncado")) << result.error;
+    EXPECT_TRUE (result.blocks.empty());
+}

@@ -68,4 +68,19 @@ std::optional<DataChunkExtent> findDataChunkExtent (const juce::File& file)
 
     return std::nullopt;
 }
+
+EndOfDataWatcher::EndOfDataWatcher (std::unique_ptr<juce::InputStream> s)
+    : source (std::move (s))
+{
+}
+
+int EndOfDataWatcher::read (void* destination, int maxBytesToRead)
+{
+    const auto got = source->read (destination, maxBytesToRead);
+
+    if (armed && got < maxBytesToRead)
+        ranOut = true;
+
+    return got;
+}
 } // namespace AudioFileIntegrity

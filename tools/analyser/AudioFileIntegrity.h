@@ -29,4 +29,31 @@ struct DataChunkExtent final
         for other formats, for headers it cannot follow, and for streaming headers that leave
         the length open. */
 std::optional<DataChunkExtent> findDataChunkExtent (const juce::File& file);
+
+/** Passes a file's bytes through to a decoder and notes when a read comes back short, which
+    means the data has run out. A FLAC decoder fills whatever a cut-off file lacks with
+    silence, but it can only do so after its input ran dry long before the announced end. */
+class EndOfDataWatcher final : public juce::InputStream
+{
+public:
+    /** Watches the given stream, which it owns. */
+    explicit EndOfDataWatcher (std::unique_ptr<juce::InputStream> source);
+
+    /** Starts watching: reads before this (the decoder's look at the header) do not count. */
+    void arm() noexcept { armed = true; }
+
+    /** True once an armed read has come back short. */
+    bool hasRunOut() const noexcept { return ranOut; }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return source->isExhausted(); }
+    int read (void* destination, int maxBytesToRead) override;
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+    bool armed = false;
+    bool ranOut = false;
+};
 } // namespace AudioFileIntegrity

@@ -148,10 +148,32 @@ AnalysisResult FileAnalysis::analyse (const juce::File& file, const juce::String
         return fail ("archivo truncado: la cabecera anuncia " + juce::String (extent->claimedBytes)
                      + " bytes de audio y el archivo solo contiene " + juce::String (extent->presentBytes));
 
-    return analyse (*reader, name, progress);
+    if (! reader->getFormatName().containsIgnoreCase ("FLAC"))
+        return analyseReader (*reader, name, progress, {});
+
+    // FLAC announces its length in its header and its decoder pads a cut-off file with
+    // silence: read it through a watcher that notices the data running out.
+    auto watcher = new AudioFileIntegrity::EndOfDataWatcher (file.createInputStream());
+    juce::FlacAudioFormat flac;
+    std::unique_ptr<juce::AudioFormatReader> watchedReader (flac.createReaderFor (watcher, true));
+
+    if (watchedReader == nullptr)
+        return fail (utf8 ("no es un archivo de audio reconocible (WAV, AIFF, FLAC, Ogg Vorbis o MP3) o está dañado"));
+
+    watcher->arm();
+    const auto length = watchedReader->lengthInSamples;
+    const auto slack = juce::jmax ((juce::int64) (2 * samplesPerRead (settings.blockSize)), (juce::int64) watchedReader->sampleRate);
+
+    return analyseReader (*watchedReader, name, progress, [watcher, length, slack] (juce::int64 samplesRead)
+                          { return watcher->hasRunOut() && samplesRead + slack < length; });
 }
 
 AnalysisResult FileAnalysis::analyse (juce::AudioFormatReader& reader, const juce::String& name, const ProgressCallback& progress) const
+{
+    return analyseReader (reader, name, progress, {});
+}
+
+AnalysisResult FileAnalysis::analyseReader (juce::AudioFormatReader& reader, const juce::String& name, const ProgressCallback& progress, const TruncationProbe& endedEarly) const
 {
     AnalysisResult result;
     result.fileName = name;
@@ -196,6 +218,14 @@ AnalysisResult FileAnalysis::analyse (juce::AudioFormatReader& reader, const juc
         if (! reader.read (audio.getArrayOfWritePointers(), result.channels, position, numRead))
         {
             result.error = "error de lectura en la muestra " + juce::String (position);
+            result.blocks.clear();
+            return result;
+        }
+
+        if (endedEarly && endedEarly (position + numRead))
+        {
+            result.error = "archivo truncado: los datos se acaban hacia la muestra " + juce::String (position + numRead)
+                           + " de las " + juce::String (result.samples) + " que anuncia la cabecera";
             result.blocks.clear();
             return result;
         }

@@ -85,6 +85,12 @@ public:
     static juce::StringArray supportedExtensions();
 
 private:
+    /** Called after each read with the samples read so far; true stops the analysis because
+        the file's data ran out long before its announced end. */
+    using TruncationProbe = std::function<bool (juce::int64 samplesRead)>;
+
+    AnalysisResult analyseReader (juce::AudioFormatReader& reader, const juce::String& name, const ProgressCallback& progress, const TruncationProbe& endedEarly) const;
+
     AnalysisSettings settings;
     bool keepBlocks = false;
 };
