@@ -26,7 +26,8 @@ ExpandedInputs ExpandedInputs::from (const juce::StringArray& inputs)
         expanded.isBatch = true;
         juce::Array<juce::File> found;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (path, true, "*", juce::File::findFiles))
+        // Linked folders are followed, but never round a loop.
+        for (const auto& entry : juce::RangedDirectoryIterator (path, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::noCycles))
         {
             const auto& file = entry.getFile();
 
