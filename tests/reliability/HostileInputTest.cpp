@@ -169,7 +169,7 @@ TEST (HostileInputTest, MeasurementRecoversOnceAnExtremeBurstHasLeftTheWindows)
     // The same quiet programme measured by a fresh processor and by one that first had a second
     // of clipped garbage: once the burst has left every window and the followers have fallen,
     // both read the same.
-    const auto programme = makeQuietSine (48000 * 3);
+    const auto programme = makeQuietSine (512 * 282); // three seconds, in whole blocks
 
     ZarvAudioProcessor reference;
     reference.prepareToPlay (48000.0, 512);
