@@ -33,8 +33,12 @@ namespace engine_test
         return buffer;
     }
 
-    /** Feeds a whole signal in consecutive blocks of the given size (the last one shorter). */
-    inline void feed (ZarvAudioProcessor& processor, const juce::AudioBuffer<float>& signal, int blockSize)
+    /** Feeds a whole signal in consecutive blocks of the given size (the last one shorter),
+        calling afterEachBlock, if given, once every block has been processed. */
+    inline void feed (ZarvAudioProcessor& processor,
+                      const juce::AudioBuffer<float>& signal,
+                      int blockSize,
+                      const std::function<void()>& afterEachBlock = {})
     {
         juce::MidiBuffer midi;
 
@@ -47,6 +51,9 @@ namespace engine_test
                 block.copyFrom (c, 0, signal, c, start, n);
 
             processor.processBlock (block, midi);
+
+            if (afterEachBlock)
+                afterEachBlock();
         }
     }
 

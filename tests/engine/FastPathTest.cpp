@@ -127,23 +127,13 @@ void appendState (Trace& trace, const ZarvAudioProcessor& processor)
 
 void feedAndRecord (ZarvAudioProcessor& processor, Trace& trace, const juce::AudioBuffer<float>& signal, int blockSize)
 {
-    juce::MidiBuffer midi;
+    feed (processor, signal, blockSize, [&]
+          {
+              trace.published.push_back (processor.inputLevelDb.load());
 
-    for (int start = 0; start < signal.getNumSamples(); start += blockSize)
-    {
-        const auto n = std::min (blockSize, signal.getNumSamples() - start);
-        juce::AudioBuffer<float> block (signal.getNumChannels(), n);
-
-        for (int c = 0; c < signal.getNumChannels(); ++c)
-            block.copyFrom (c, 0, signal, c, start, n);
-
-        processor.processBlock (block, midi);
-
-        trace.published.push_back (processor.inputLevelDb.load());
-
-        for (const auto deviation : deviations (processor))
-            trace.published.push_back (deviation);
-    }
+              for (const auto deviation : deviations (processor))
+                  trace.published.push_back (deviation);
+          });
 }
 
 /** A processor running the given kernel. The host announces 512-sample blocks whatever it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineTestSupport.h"
 #include "engine/ZarvAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,7 @@
 
 namespace reliability_test
 {
-/** A buffer filled from a generator of (sample index, channel). */
-inline juce::AudioBuffer<float> makeBuffer (int channels, int samples, const std::function<float (int, int)>& generator)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, generator (i, c));
-
-    return buffer;
-}
+using engine_test::makeBuffer;
 
 /** Noise with every kind of awkward sample sprinkled in: NaNs, infinities, denormals,
         huge values and negative zero. */
