@@ -73,6 +73,17 @@ void paintWholeEditor (benchmark::State& state)
     }
 }
 
+/** Moves every lamp's deviation and the meter's level by more than their repaint thresholds. */
+void moveEveryReading (ZarvAudioProcessor& processor, float& step)
+{
+    step = step > 10.0f ? 0.0f : step + 0.5f;
+
+    for (size_t band = 0; band < 4; ++band)
+        processor.bandDeviationDb[band].store (-8.0f + step + (float) band);
+
+    processor.inputLevelDb.store (-24.0f + step);
+}
+
 void refreshTickWithRepaint (benchmark::State& state)
 {
     Panel panel ((int) state.range (0));
@@ -84,11 +95,7 @@ void refreshTickWithRepaint (benchmark::State& state)
 
     for (auto _ : state)
     {
-        // Every lamp and the meter move by more than their thresholds.
-        step = step > 10.0f ? 0.0f : step + 0.5f;
-        for (size_t band = 0; band < 4; ++band)
-            panel.processor.bandDeviationDb[band].store (-8.0f + step + (float) band);
-        panel.processor.inputLevelDb.store (-24.0f + step);
+        moveEveryReading (panel.processor, step);
 
         dirty->areas.clear();
         canvas.timerCallback();
@@ -115,10 +122,7 @@ void refreshTickOnly (benchmark::State& state)
 
     for (auto _ : state)
     {
-        step = step > 10.0f ? 0.0f : step + 0.5f;
-        for (size_t band = 0; band < 4; ++band)
-            panel.processor.bandDeviationDb[band].store (-8.0f + step + (float) band);
-        panel.processor.inputLevelDb.store (-24.0f + step);
+        moveEveryReading (panel.processor, step);
         canvas.timerCallback();
     }
 }
