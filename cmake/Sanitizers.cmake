@@ -12,7 +12,7 @@ endif()
 if(GRUNDVIK_SANITIZERS MATCHES "undefined")
     function(grundvik_relax_framework_sanitizers)
         set_source_files_properties("${GRUNDVIK_JUCE_DIR}/modules/juce_audio_formats/juce_audio_formats.cpp"
-            TARGET_DIRECTORY Grundvik
+            DIRECTORY ${CMAKE_SOURCE_DIR}
             PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
     endfunction()
     cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL grundvik_relax_framework_sanitizers)

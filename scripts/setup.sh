@@ -10,11 +10,13 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config dpkg-dev git
   # the framework's system libraries (Debian's JUCE uses the system codecs)
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
-  libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libcurl4-openssl-dev
+  libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libcurl4-openssl-dev libjack-jackd2-dev
   zlib1g-dev libjpeg-dev libpng-dev libflac-dev libvorbis-dev libogg-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   lilv-utils xvfb xauth x11-utils imagemagick sox openssl python3
+  # packaging and its checks
+  lintian desktop-file-utils
   # artwork and demo generation
   python3-numpy python3-pil
 )

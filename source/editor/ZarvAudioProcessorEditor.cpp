@@ -27,7 +27,7 @@ ZarvAudioProcessorEditor::ZarvAudioProcessorEditor (ZarvAudioProcessor& processo
                 safeEditor->showUpdateResult();
         };
 
-        versionChecker = std::make_unique<OrvenhalVersionChecker> ("ZARV", "1.0.0", std::move (deliver));
+        versionChecker = std::make_unique<OrvenhalVersionChecker> ("ZARV", JucePlugin_VersionString, std::move (deliver));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "update/OrvenhalVersionChecker.h"
 
+#include "update/NetworkLibrary.h"
+
 #include <juce_events/juce_events.h>
 
 #ifndef GRUNDVIK_UPDATE_SERVICE_URL
@@ -194,6 +196,11 @@ bool OrvenhalVersionChecker::deliverFromFreshCache()
 
 void OrvenhalVersionChecker::run()
 {
+    // Without a network library there is no request to make: as with a failed connection,
+    // nothing is delivered or written.
+    if (! NetworkLibrary::isAvailable())
+        return;
+
     const auto request = juce::URL (serviceAddress)
                              .getChildURL ("api/check_version.php")
                              .withParameter ("producto", productId)

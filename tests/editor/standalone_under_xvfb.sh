@@ -4,6 +4,8 @@
 # stops what it started, whatever happens.
 #
 #   standalone_under_xvfb.sh PATH/TO/Grundvik [SCREENSHOT.png]
+#
+# GRUNDVIK_VERSION names the build's version, for which the cached update answer is written.
 set -u
 
 app=${1:?usage: standalone_under_xvfb.sh PATH/TO/Grundvik [SCREENSHOT.png]}
@@ -68,8 +70,8 @@ done
 # A private home, so the app's settings file neither reads nor touches the user's, holding a
 # fresh "no update" answer so that the app's update check stays off the network.
 mkdir -p "$work/home/.config/Orvenhal"
-printf '{\r\n  "checkedAtMs": %s,\r\n  "checkedAgainstVersion": "1.0.0",\r\n  "hay_actualizacion": false,\r\n  "es_mayor": false,\r\n  "version_disponible": "",\r\n  "changelog": "",\r\n  "url_descarga": ""\r\n}' \
-    "$(($(date +%s) * 1000))" >"$work/home/.config/Orvenhal/ZARV_version_cache.json"
+printf '{\r\n  "checkedAtMs": %s,\r\n  "checkedAgainstVersion": "%s",\r\n  "hay_actualizacion": false,\r\n  "es_mayor": false,\r\n  "version_disponible": "",\r\n  "changelog": "",\r\n  "url_descarga": ""\r\n}' \
+    "$(($(date +%s) * 1000))" "${GRUNDVIK_VERSION:?GRUNDVIK_VERSION must name the build's version}" >"$work/home/.config/Orvenhal/ZARV_version_cache.json"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" DISPLAY=":$display" \
     "$app" >"$work/app.log" 2>&1 &
 app_pid=$!

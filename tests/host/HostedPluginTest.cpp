@@ -1,3 +1,5 @@
+#include "BundlesUnderTest.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -253,12 +255,12 @@ INSTANTIATE_TEST_SUITE_P (
     HostedPluginTest,
     testing::Values (HostedFormat { "VST3", []() -> juce::AudioPluginFormat*
                                     { return new juce::VST3PluginFormat(); },
-                                    GRUNDVIK_VST3_BUNDLE,
+                                    BundlesUnderTest::vst3.c_str(),
                                     true,
                                     true },
                      HostedFormat { "LV2", []() -> juce::AudioPluginFormat*
                                     { return new juce::LV2PluginFormat(); },
-                                    GRUNDVIK_LV2_BUNDLE,
+                                    BundlesUnderTest::lv2.c_str(),
                                     false,
                                     false }),
     [] (const testing::TestParamInfo<HostedFormat>& info)

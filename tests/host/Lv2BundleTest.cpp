@@ -1,3 +1,5 @@
+#include "BundlesUnderTest.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -6,7 +8,7 @@
 
 namespace
 {
-const juce::File lv2Bundle { GRUNDVIK_LV2_BUNDLE };
+const juce::File lv2Bundle { juce::String (BundlesUnderTest::lv2) };
 const juce::String pluginUri { "urn:orvenhal:grundvik" };
 
 struct CommandResult
@@ -82,6 +84,11 @@ TEST (Lv2BundleTest, Lv2InfoReadsTheBundleCleanlyAndShowsTheAudioPorts)
     EXPECT_TRUE (info.output.startsWith (pluginUri)) << text;
     EXPECT_TRUE (std::regex_search (text, std::regex (R"(Name:\s+Grundvik\n)"))) << text;
     EXPECT_TRUE (std::regex_search (text, std::regex (R"(Binary:\s+file://\S+/Grundvik\.lv2/libGrundvik\.so)"))) << text;
+
+    // The maker, with an e-mail address a host can use (not a file name inside the bundle).
+    EXPECT_TRUE (std::regex_search (text, std::regex (R"(Author:\s+Orvenhal\n)"))) << text;
+    EXPECT_TRUE (std::regex_search (text, std::regex (R"(Author Email:\s+mailto:\S+@orvenhal\.com\n)"))) << text;
+    EXPECT_TRUE (std::regex_search (text, std::regex (R"(Author Homepage:\s+https://orvenhal\.com\n)"))) << text;
 
     // Two audio inputs and two audio outputs: the stereo bus each way.
     for (const auto* symbol : { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2" })

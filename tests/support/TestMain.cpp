@@ -22,7 +22,7 @@ namespace
 
         auto* answer = new juce::DynamicObject();
         answer->setProperty ("checkedAtMs", juce::Time::currentTimeMillis());
-        answer->setProperty ("checkedAgainstVersion", "1.0.0");
+        answer->setProperty ("checkedAgainstVersion", JucePlugin_VersionString);
         answer->setProperty ("hay_actualizacion", false);
         answer->setProperty ("es_mayor", false);
         answer->setProperty ("version_disponible", "");

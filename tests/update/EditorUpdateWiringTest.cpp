@@ -10,7 +10,7 @@ namespace
     {
         auto* answer = new juce::DynamicObject();
         answer->setProperty ("checkedAtMs", juce::Time::currentTimeMillis());
-        answer->setProperty ("checkedAgainstVersion", "1.0.0");
+        answer->setProperty ("checkedAgainstVersion", JucePlugin_VersionString);
         answer->setProperty ("hay_actualizacion", updateAvailable);
         answer->setProperty ("es_mayor", true);
         answer->setProperty ("version_disponible", "2.0.0");

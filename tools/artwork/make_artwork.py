@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Generates the panel artwork of Grundvik: the front plate, the back plate and the maker's logo.
+"""Generates the panel artwork of Grundvik: the front plate, the back plate and the maker's logo,
+and the application icons of the desktop entry.
 
 Everything is drawn procedurally (numpy + Pillow) with fixed random seeds, so running the script
 again rebuilds the same pictures:
 
-    /usr/bin/python3 tools/artwork/make_artwork.py [--out DIR]
+    /usr/bin/python3 tools/artwork/make_artwork.py [--out DIR] [--icons DIR]
 
 The panel code paints the title, LEDs, keys, meter, knob, captions, logo, screws and the plate's
 outer frame on top of the front picture, so the picture only carries the machined metal around
@@ -702,10 +703,43 @@ def make_back(path):
     save_jpeg(plate.img, path)
 
 
+# ------------------------------------------------------------------------------------------------
+# Application icons
+
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
+
+
+def make_icon(size):
+    """Our emblem in white on a rounded plate in the panel's frame colour, with a green LED."""
+    plate = Mask(size, size).rrect((0, 0, size, size), size * 0.2).array()
+    emblem = logo_mark(size, size, size / 2, size / 2, size * 0.3)
+    led = Mask(size, size).circle(size * 0.82, size * 0.18, size * 0.075).array()
+    rgba = np.zeros((size, size, 4), np.float32)
+    rgba[..., :3] = np.array([0x26, 0x26, 0x28], np.float32)
+    rgba[..., :3] = lerp(rgba[..., :3], np.float32(255.0), emblem[..., None])
+    rgba[..., :3] = lerp(rgba[..., :3], np.array([0x2E, 0xCC, 0x71], np.float32), led[..., None])
+    rgba[..., 3] = plate * 255.0
+    return Image.fromarray(np.clip(np.round(rgba), 0, 255).astype(np.uint8), "RGBA")
+
+
+def make_icons(folder):
+    """hicolor/<n>x<n>/apps/grundvik.png, as desktop environments look icons up."""
+    for size in ICON_SIZES:
+        path = folder / "hicolor" / f"{size}x{size}" / "apps" / "grundvik.png"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        make_icon(size).save(path, "PNG", optimize=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", type=Path, default=RESOURCES)
+    parser.add_argument("--icons", type=Path, default=RESOURCES / "icons",
+                        help="folder of the desktop icons")
+    parser.add_argument("--icons-only", action="store_true", help="make only the desktop icons")
     args = parser.parse_args()
+    make_icons(args.icons)
+    if args.icons_only:
+        return
     args.out.mkdir(parents=True, exist_ok=True)
     make_front(args.out / "Fondo_ZARV.jpg")
     make_logo(args.out / "Imagotipo_Orvenhal_Blanco.png")

@@ -1,0 +1,46 @@
+# Link settings of the binaries that users install: the plug-in formats and the Standalone.
+#
+# On Linux each of them depends only on libraries every desktop has. The C++ runtime is linked
+# in (a host may bring an older or newer one of its own), every function and datum gets a
+# section of its own so that the linker can drop what no entry point reaches, libraries nothing
+# uses are not recorded as needed, and only the formats' entry points are exported. Sanitizer
+# builds keep the defaults: their formats are test subjects, not products.
+function(grundvik_configure_shipped_binaries shared_code_target)
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux"
+       OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
+       OR GRUNDVIK_SANITIZERS)
+        return()
+    endif()
+
+    set(section_flags -ffunction-sections -fdata-sections)
+    target_compile_options(${shared_code_target} PRIVATE ${section_flags})
+
+    get_target_property(format_targets ${shared_code_target} JUCE_ACTIVE_PLUGIN_TARGETS)
+
+    foreach(format_target IN LISTS format_targets)
+        target_compile_options(${format_target} PRIVATE ${section_flags})
+        target_link_options(${format_target} PRIVATE
+            -static-libstdc++
+            -static-libgcc
+            -Wl,--gc-sections
+            -Wl,--as-needed
+            -Wl,-z,relro
+            -Wl,-z,now)
+    endforeach()
+
+    # An executable exports nothing: without this, the linker would offer the static zlib and
+    # libpng to the shared libraries it loads (FreeType uses both), which would then bind to them.
+    if(TARGET ${shared_code_target}_Standalone)
+        target_link_options(${shared_code_target}_Standalone PRIVATE -Wl,--exclude-libs,ALL)
+    endif()
+
+    foreach(format VST3 LV2)
+        string(TOLOWER ${format} map_name)
+        set(map "${CMAKE_SOURCE_DIR}/cmake/exports/${map_name}.map")
+
+        if(TARGET ${shared_code_target}_${format})
+            target_link_options(${shared_code_target}_${format} PRIVATE "-Wl,--version-script=${map}")
+            set_property(TARGET ${shared_code_target}_${format} APPEND PROPERTY LINK_DEPENDS "${map}")
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Checks what scripts/package.sh wrote to dist/, the way a distribution and a user meet it:
+#
+#  - lintian (Debian's package checker) reports no error and no warning;
+#  - desktop-file-validate accepts the desktop entry;
+#  - the plug-ins and the Standalone need only libraries every desktop has, export only their
+#    entry points, carry no plug-in hosting and no audio file readers, are stripped and name
+#    their debug file (which the debug archive holds, with the right checksum);
+#  - unpacked from the .deb, lv2info reads the LV2 bundle and the host tests load the VST3
+#    and the LV2;
+#  - the tarball's install.sh installs into a home folder, everything installed runs, and
+#    uninstall.sh leaves the home folder as it found it.
+#
+#   check_packages.sh DIST_DIR HOST_TESTS_BINARY
+set -euo pipefail
+
+dist=${1:?usage: check_packages.sh DIST_DIR HOST_TESTS_BINARY}
+host_tests=${2:?usage: check_packages.sh DIST_DIR HOST_TESTS_BINARY}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+failures=0
+fail() { echo "check_packages: FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "check_packages: ok: $*"; }
+
+shopt -s nullglob
+debs=("$dist"/grundvik_*.deb)
+tarballs=("$dist"/Grundvik-*-linux-*.tar.gz)
+[ ${#debs[@]} -eq 1 ] || { echo "check_packages: expected one .deb in $dist" >&2; exit 1; }
+deb=${debs[0]}
+tarball="" debug_tarball=""
+for t in "${tarballs[@]}"; do
+    case $t in *-debug.tar.gz) debug_tarball=$t ;; *) tarball=$t ;; esac
+done
+if [ -z "$tarball" ] || [ -z "$debug_tarball" ]; then echo "check_packages: tarballs missing in $dist" >&2; exit 1; fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# --- lintian -------------------------------------------------------------------------------
+lintian_output=$(lintian --info --display-level ">=info" "$deb" 2>&1 | grep -v "running with root privileges" || true)
+echo "$lintian_output" | sed 's/^/  lintian: /'
+if echo "$lintian_output" | grep -qE "^[EW]: "; then
+    fail "lintian reports errors or warnings"
+else
+    pass "lintian: no errors, no warnings"
+fi
+
+# --- unpack --------------------------------------------------------------------------------
+dpkg-deb -x "$deb" "$work/deb"
+mkdir -p "$work/debug"
+tar -xzf "$debug_tarball" -C "$work/debug"
+
+if desktop-file-validate "$work"/deb/usr/share/applications/*.desktop; then
+    pass "desktop-file-validate"
+else
+    fail "desktop-file-validate rejects the desktop entry"
+fi
+
+# --- the shipped binaries ------------------------------------------------------------------
+vst3_so=usr/lib/vst3/Grundvik.vst3/Contents/x86_64-linux/Grundvik.so
+lv2_so=usr/lib/lv2/Grundvik.lv2/Grundvik.so
+standalone=usr/bin/grundvik
+analyser=usr/bin/grundvik-analyse
+
+common_libraries="libc.so.6 libm.so.6 libfreetype.so.6 libfontconfig.so.1 ld-linux-x86-64.so.2"
+declare -A allowed_needed=(
+    [$vst3_so]="$common_libraries"
+    [$lv2_so]="$common_libraries"
+    [$standalone]="$common_libraries libasound.so.2"
+)
+declare -A entry_points=(
+    [$vst3_so]="GetPluginFactory ModuleEntry ModuleExit"
+    [$lv2_so]="lv2_descriptor lv2ui_descriptor"
+)
+# Plug-in hosting and file readers: none of it is used by what ships.
+unwanted_symbols='VST3PluginFormat|LV2PluginFormat|AudioPluginFormatManager|KnownPluginList|FlacAudioFormat|OggVorbisAudioFormat|MP3AudioFormat|WavAudioFormat|AiffAudioFormat|AudioFormatManager|FLAC__|ov_open|vorbis_'
+
+highest_glibc="0"
+for binary in "$vst3_so" "$lv2_so" "$standalone" "$analyser"; do
+    file=$work/deb/$binary
+    needed=$(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+    echo "  $binary: $(stat -c %s "$file") bytes; NEEDED: $needed"
+
+    if [ -n "${allowed_needed[$binary]:-}" ]; then
+        for library in $needed; do
+            case " ${allowed_needed[$binary]} " in
+                *" $library "*) ;;
+                *) fail "$binary needs $library" ;;
+            esac
+        done
+    fi
+
+    if [ -n "${entry_points[$binary]:-}" ]; then
+        exported=$(nm -D --defined-only "$file" | awk '{ print $NF }' | sort | tr '\n' ' ')
+        expected=$(echo "${entry_points[$binary]}" | tr ' ' '\n' | sort | tr '\n' ' ')
+        [ "$exported" = "$expected" ] || fail "$binary exports [$exported], expected [$expected]"
+    fi
+
+    sections=$(readelf -S --wide "$file")
+    if echo "$sections" | grep -qE '\.(symtab|debug_info) '; then
+        fail "$binary is not stripped"
+    fi
+    link=$(readelf --string-dump=.gnu_debuglink "$file" 2>/dev/null | sed -n 's/^ *\[ *0\] *//p')
+    debug_file=$work/debug/usr/lib/debug/$(dirname "$binary")/$link
+    if [ -z "$link" ] || [ ! -f "$debug_file" ]; then
+        fail "$binary has no debug link, or its debug file ($link) is missing"
+    else
+        # The link ends with the debug file's CRC-32, as gdb checks it.
+        if ! python3 - "$file" "$debug_file" <<'PY'
+import subprocess, sys, zlib
+section = subprocess.run(["objcopy", "--dump-section", ".gnu_debuglink=/dev/stdout", sys.argv[1], "/dev/null"],
+                         capture_output=True, check=True).stdout
+crc = int.from_bytes(section[-4:], "little")
+sys.exit(0 if crc == zlib.crc32(open(sys.argv[2], "rb").read()) else 1)
+PY
+        then
+            fail "$binary: the debug link's checksum does not match $link"
+        fi
+        if [ -n "${allowed_needed[$binary]:-}" ]; then
+            found=$(nm -C "$debug_file" 2>/dev/null | grep -Eo "$unwanted_symbols" | sort -u | tr '\n' ' ' || true)
+            [ -z "$found" ] || fail "$binary contains hosting or file-reading code: $found"
+        fi
+    fi
+
+    glibc=$(objdump -T "$file" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)
+    highest_glibc=$(printf '%s\n%s\n' "$highest_glibc" "$glibc" | sort -V | tail -1)
+done
+echo "  highest glibc symbol version: $highest_glibc"
+# Debian 12's own glibc is 2.36: nothing may need a newer one.
+if [ "$(printf '%s\n2.36\n' "$highest_glibc" | sort -V | tail -1)" != 2.36 ]; then
+    fail "the binaries need glibc $highest_glibc"
+fi
+pass "shipped binaries: dependencies, exports, contents, stripping and debug links"
+
+# --- the unpacked plug-ins in hosts --------------------------------------------------------
+if LV2_PATH=$work/deb/usr/lib/lv2 lv2info urn:orvenhal:grundvik >"$work/lv2info.txt" 2>&1 \
+   && grep -q "Grundvik" "$work/lv2info.txt"; then
+    pass "lv2info reads the unpacked LV2 bundle"
+else
+    fail "lv2info cannot read the unpacked LV2 bundle: $(tail -5 "$work/lv2info.txt")"
+fi
+
+if GRUNDVIK_TEST_VST3_BUNDLE=$work/deb/usr/lib/vst3/Grundvik.vst3 \
+   GRUNDVIK_TEST_LV2_BUNDLE=$work/deb/usr/lib/lv2/Grundvik.lv2 \
+   "$host_tests" --gtest_brief=1 >"$work/host-tests.txt" 2>&1; then
+    pass "host tests pass with the unpacked VST3 and LV2 ($(grep -c '^\[       OK \]' "$work/host-tests.txt" || true) checks)"
+else
+    cat "$work/host-tests.txt" >&2
+    fail "host tests fail with the unpacked bundles"
+fi
+
+# --- the tarball: install, run, uninstall --------------------------------------------------
+mkdir -p "$work/tar" "$work/home"
+tar -xzf "$tarball" -C "$work/tar"
+unpacked=$(find "$work/tar" -mindepth 1 -maxdepth 1 -type d)
+for file in install.sh uninstall.sh LICENSE licenses/THIRD-PARTY-NOTICES vst3/Grundvik.vst3 lv2/Grundvik.lv2 bin/grundvik bin/grundvik-analyse; do
+    [ -e "$unpacked/$file" ] || fail "the tarball lacks $file"
+done
+cmp -s "$unpacked/bin/grundvik" "$work/deb/$standalone" || fail "the tarball's Standalone differs from the package's"
+
+before=$(cd "$work/home" && find . | sort)
+if HOME=$work/home XDG_DATA_HOME="" PATH=/usr/bin:/bin "$unpacked/install.sh" >"$work/install.txt" 2>&1; then
+    for file in .vst3/Grundvik.vst3/Contents/x86_64-linux/Grundvik.so .lv2/Grundvik.lv2/manifest.ttl \
+                .local/bin/grundvik .local/bin/grundvik-analyse .local/share/applications/com.orvenhal.Grundvik.desktop \
+                .local/share/icons/hicolor/256x256/apps/grundvik.png .local/share/man/man1/grundvik-analyse.1.gz; do
+        [ -e "$work/home/$file" ] || fail "install.sh did not install $file"
+    done
+    if "$work/home/.local/bin/grundvik-analyse" --quiet "$root/examples/demo-mix.wav" >"$work/analyse.txt" 2>&1; then
+        pass "install.sh installs, and the installed analyser runs"
+    else
+        fail "the installed analyser fails: $(tail -3 "$work/analyse.txt")"
+    fi
+    HOME=$work/home XDG_DATA_HOME="" "$work/home/.local/share/grundvik/uninstall.sh" >/dev/null \
+        || fail "uninstall.sh failed"
+    after=$(cd "$work/home" && find . | sort)
+    if [ "$before" = "$after" ]; then
+        pass "uninstall.sh leaves nothing behind"
+    else
+        fail "uninstall.sh left: $(diff <(echo "$before") <(echo "$after") | grep '^>' | tr '\n' ' ')"
+    fi
+else
+    fail "install.sh failed: $(cat "$work/install.txt")"
+fi
+
+echo "  sizes: $(cd "$dist" && find . -type f -name '*.deb' -o -type f -name '*.tar.gz' | sort | xargs -I{} stat -c '%n %s' {} | tr '\n' ';')"
+if [ "$failures" -ne 0 ]; then
+    echo "check_packages: $failures check(s) failed" >&2
+    exit 1
+fi
+echo "check_packages: all checks passed"
