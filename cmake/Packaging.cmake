@@ -107,7 +107,7 @@ install(CODE "
     set(GRUNDVIK_DEBUG_INFO_DIR \"${CMAKE_BINARY_DIR}/debug-info/usr/lib/debug/usr\")
     set(GRUNDVIK_SHARED_OBJECTS
         lib/vst3/Grundvik.vst3/Contents/x86_64-linux/Grundvik.so
-        lib/lv2/Grundvik.lv2/Grundvik.so)
+        lib/lv2/Grundvik.lv2/libGrundvik.so)
     set(GRUNDVIK_EXECUTABLES bin/grundvik bin/grundvik-analyse)
     include(\"${CMAKE_SOURCE_DIR}/cmake/SplitDebugInfo.cmake\")
     " ${component})
@@ -148,8 +148,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcurl4 | libcurl3-gnutls")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2 | pipewire-jack")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Grundvik inspects the low end of a mix. It averages the channels, measures
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Grundvik inspects the low end of a mix. It averages the channels, measures
 the input level, splits 30, 50, 70 and 90 Hz into four steep bands, compares
 each band's smoothed level with a target and shows the difference on four LEDs
 of a hardware-styled panel. The audio passes through untouched.

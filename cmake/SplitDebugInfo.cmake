@@ -18,7 +18,7 @@ function(grundvik_split_debug_info relative strip_option)
     endif()
 
     file(MAKE_DIRECTORY "${GRUNDVIK_DEBUG_INFO_DIR}/${folder}")
-    execute_process(COMMAND "${GRUNDVIK_OBJCOPY}" --only-keep-debug "${binary}" "${debug_file}"
+    execute_process(COMMAND "${GRUNDVIK_OBJCOPY}" --only-keep-debug --compress-debug-sections=zlib "${binary}" "${debug_file}"
                     COMMAND_ERROR_IS_FATAL ANY)
     file(CHMOD "${debug_file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     # The link records the debug file's name and checksum; gdb looks for it beside the binary

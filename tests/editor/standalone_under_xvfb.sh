@@ -71,7 +71,7 @@ done
 # fresh "no update" answer so that the app's update check stays off the network.
 mkdir -p "$work/home/.config/Orvenhal"
 printf '{\r\n  "checkedAtMs": %s,\r\n  "checkedAgainstVersion": "%s",\r\n  "hay_actualizacion": false,\r\n  "es_mayor": false,\r\n  "version_disponible": "",\r\n  "changelog": "",\r\n  "url_descarga": ""\r\n}' \
-    "$(($(date +%s) * 1000))" "${GRUNDVIK_VERSION:?GRUNDVIK_VERSION must name the build's version}" >"$work/home/.config/Orvenhal/ZARV_version_cache.json"
+    "$(($(date +%s) * 1000))" "${GRUNDVIK_VERSION:?GRUNDVIK_VERSION must name the version of the build}" >"$work/home/.config/Orvenhal/ZARV_version_cache.json"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" DISPLAY=":$display" \
     "$app" >"$work/app.log" 2>&1 &
 app_pid=$!

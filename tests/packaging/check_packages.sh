@@ -58,7 +58,7 @@ fi
 
 # --- the shipped binaries ------------------------------------------------------------------
 vst3_so=usr/lib/vst3/Grundvik.vst3/Contents/x86_64-linux/Grundvik.so
-lv2_so=usr/lib/lv2/Grundvik.lv2/Grundvik.so
+lv2_so=usr/lib/lv2/Grundvik.lv2/libGrundvik.so
 standalone=usr/bin/grundvik
 analyser=usr/bin/grundvik-analyse
 
@@ -73,7 +73,7 @@ declare -A entry_points=(
     [$lv2_so]="lv2_descriptor lv2ui_descriptor"
 )
 # Plug-in hosting and file readers: none of it is used by what ships.
-unwanted_symbols='VST3PluginFormat|LV2PluginFormat|AudioPluginFormatManager|KnownPluginList|FlacAudioFormat|OggVorbisAudioFormat|MP3AudioFormat|WavAudioFormat|AiffAudioFormat|AudioFormatManager|FLAC__|ov_open|vorbis_'
+unwanted_symbols='VST3PluginFormat|LV2PluginFormat|VST3PluginInstance|lv2_host::|PluginDirectoryScanner|FlacAudioFormat|OggVorbisAudioFormat|MP3AudioFormat|WavAudioFormat|AiffAudioFormat|AudioFormatManager|AudioFormatReader|FLAC__|ov_open|vorbis_|lilv_'
 
 highest_glibc="0"
 for binary in "$vst3_so" "$lv2_so" "$standalone" "$analyser"; do
@@ -142,8 +142,8 @@ fi
 
 if GRUNDVIK_TEST_VST3_BUNDLE=$work/deb/usr/lib/vst3/Grundvik.vst3 \
    GRUNDVIK_TEST_LV2_BUNDLE=$work/deb/usr/lib/lv2/Grundvik.lv2 \
-   "$host_tests" --gtest_brief=1 >"$work/host-tests.txt" 2>&1; then
-    pass "host tests pass with the unpacked VST3 and LV2 ($(grep -c '^\[       OK \]' "$work/host-tests.txt" || true) checks)"
+   "$host_tests" >"$work/host-tests.txt" 2>&1; then
+    pass "host tests pass with the unpacked VST3 and LV2: $(grep -o 'PASSED.*' "$work/host-tests.txt")"
 else
     cat "$work/host-tests.txt" >&2
     fail "host tests fail with the unpacked bundles"
