@@ -44,3 +44,11 @@ function(grundvik_configure_shipped_binaries shared_code_target)
         endif()
     endforeach()
 endfunction()
+
+# The analyser ships too: it keeps the shared C++ runtime and its audio libraries, but gets the
+# same read-only relocations.
+function(grundvik_configure_shipped_tool target)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT GRUNDVIK_SANITIZERS)
+        target_link_options(${target} PRIVATE -Wl,--as-needed -Wl,-z,relro -Wl,-z,now)
+    endif()
+endfunction()

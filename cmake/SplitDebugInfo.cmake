@@ -23,7 +23,8 @@ function(grundvik_split_debug_info relative strip_option)
     file(CHMOD "${debug_file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     # The link records the debug file's name and checksum; gdb looks for it beside the binary
     # and under /usr/lib/debug followed by the binary's folder.
-    execute_process(COMMAND "${GRUNDVIK_OBJCOPY}" ${strip_option} "--add-gnu-debuglink=${debug_file}" "${binary}"
+    execute_process(COMMAND "${GRUNDVIK_OBJCOPY}" ${strip_option} --remove-section=.comment
+                            "--add-gnu-debuglink=${debug_file}" "${binary}"
                     COMMAND_ERROR_IS_FATAL ANY)
     message(STATUS "Stripped: ${binary} (debug information in ${debug_file})")
 endfunction()
