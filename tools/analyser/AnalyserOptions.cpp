@@ -67,8 +67,12 @@ juce::String quoted (const juce::String& text)
 const juce::StringArray modeNames { "plano", "balanceado", "extremo" };
 const juce::StringArray reactionNames { "rapida", "normal", "lenta" };
 
-const juce::StringArray flagOptions { "--json", "--blocks", "--help", "-h", "--stats", "--check", "--quiet", "-q" };
-const juce::StringArray valueOptions { "--mode", "--reaction", "--gain", "--block", "--settle", "--png", "--csv", "--reference", "--check-share" };
+const juce::StringArray flagOptions { "--json", "--blocks", "--help", "-h", "--stats", "--check", "--quiet", "-q", "--jsonl", "--loudness", "--no-level-match" };
+const juce::StringArray valueOptions { "--mode", "--reaction", "--gain", "--block", "--settle", "--png", "--csv", "--reference", "--check-share",
+                                       "--files-from", "--jobs", "--summary-from", "--summary-csv" };
+
+/** Options that only make sense when files are analysed, not when shards are summarised. */
+const juce::StringArray analysisOnlyOptions { "--png", "--csv", "--reference", "--blocks", "--loudness", "--files-from", "--jsonl", "--stats", "--settle" };
 } // namespace
 
 bool AnalyserOptions::wantsStatistics() const noexcept
@@ -81,6 +85,7 @@ AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& ar
     ParseResult result;
     auto& options = result.options;
     bool optionsEnded = false;
+    juce::StringArray namesGiven;
 
     const auto fail = [&result] (const juce::String& reason)
     {
@@ -106,6 +111,7 @@ AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& ar
 
         auto name = argument.upToFirstOccurrenceOf ("=", false, false);
         const bool hasInlineValue = argument.containsChar ('=');
+        namesGiven.add (name);
 
         if (flagOptions.contains (name))
         {
@@ -122,6 +128,12 @@ AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& ar
                 options.stats = true;
             else if (name == "--check")
                 options.check = true;
+            else if (name == "--jsonl")
+                options.jsonLines = true;
+            else if (name == "--loudness")
+                options.loudness = true;
+            else if (name == "--no-level-match")
+                options.levelMatch = false;
             else
                 options.quiet = true;
 
@@ -197,6 +209,15 @@ AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& ar
 
             options.checkSharePercent = *percent;
         }
+        else if (name == "--jobs")
+        {
+            const auto count = parseInteger (value);
+
+            if (! count || *count < 1 || *count > maxJobs)
+                return fail ("--jobs: " + quoted (value) + " debe ser un entero entre 1 y " + juce::String (maxJobs));
+
+            options.jobs = (int) *count;
+        }
         else
         {
             if (value.isEmpty())
@@ -206,6 +227,12 @@ AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& ar
                 options.pngPath = value;
             else if (name == "--csv")
                 options.csvPath = value;
+            else if (name == "--files-from")
+                options.fileLists.push_back ({ value, options.inputs.size() });
+            else if (name == "--summary-from")
+                options.summarySources.add (value);
+            else if (name == "--summary-csv")
+                options.summaryCsvPath = value;
             else
                 options.referencePath = value;
         }
@@ -214,11 +241,42 @@ AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& ar
     if (options.help)
         return result;
 
-    if (options.inputs.isEmpty())
+    if (options.summarisesShards())
+    {
+        // The shell expands "--summary-from shards/*.jsonl" into one option and many names.
+        options.summarySources.addArray (options.inputs);
+        options.inputs.clear();
+
+        for (const auto& option : analysisOnlyOptions)
+            if (namesGiven.contains (option))
+                return fail ("--summary-from: " + option + utf8 (" solo vale al analizar archivos"));
+    }
+    else if (options.inputs.isEmpty() && options.fileLists.empty())
+    {
         return fail (utf8 ("falta el archivo de audio que analizar (--help muestra el uso)"));
+    }
+
+    if (options.json && options.jsonLines)
+        return fail (utf8 ("--json y --jsonl son dos formas de la misma salida: elige una"));
 
     if (options.json && options.csvPath == "-")
         return fail (utf8 ("--csv -: la salida estándar ya lleva el JSON; indica un archivo para el CSV"));
+
+    const auto stdoutTakers = (options.json ? 1 : 0) + (options.jsonLines ? 1 : 0) + (options.csvPath == "-" ? 1 : 0) + (options.summaryCsvPath == "-" ? 1 : 0);
+
+    if (stdoutTakers > 1)
+        return fail (utf8 ("la salida estándar solo puede llevar una cosa (--json, --jsonl, --csv - o --summary-csv -): indica un archivo para las demás"));
+
+    int stdinTakers = 0;
+
+    for (const auto& source : options.summarySources)
+        stdinTakers += source == "-" ? 1 : 0;
+
+    for (const auto& list : options.fileLists)
+        stdinTakers += list.path == "-" ? 1 : 0;
+
+    if (stdinTakers > 1)
+        return fail (utf8 ("«-» (la entrada estándar) solo puede darse una vez"));
 
     return result;
 }
@@ -226,6 +284,8 @@ AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& ar
 juce::String AnalyserOptions::usage()
 {
     return utf8 (R"(Uso: grundvik-analyse [opciones] ARCHIVO|CARPETA...
+     grundvik-analyse [opciones] --files-from LISTA
+     grundvik-analyse --summary-from ARCHIVO.jsonl...
 
 Analiza archivos de audio con el mismo procesador que el plug-in Grundvik: el nivel de
 entrada y la desviación de las bandas de 30, 50, 70 y 90 Hz respecto a su objetivo, con las
@@ -238,10 +298,19 @@ Ajustes del panel:
   --gain DB                         ganancia de entrada, de -10 a 6 dB en pasos de 0.1 (0)
   --block N                         muestras por bloque, de 1 a 1048576 (512)
 
+Entrada:
+  --files-from LISTA     una ruta por línea ("-" es la entrada estándar), mezclada en su
+                         sitio con las rutas y carpetas de la línea de órdenes
+  --jobs N               archivos analizados a la vez (por defecto: uno por núcleo)
+
 Salida:
   --json                 un objeto JSON; con varios archivos o una carpeta, una lista de
                          objetos en el orden dado (los que fallan: {"file", "error"})
-  --blocks               con --json: los valores tras cada bloque
+  --jsonl                un objeto JSON por archivo y por línea, con su "position" en el
+                         orden dado, escrito en cuanto ese archivo y los anteriores están
+                         listos; los que fallan: {"position", "file", "error"}; la última
+                         línea es el resumen del catálogo: {"summary": ...}
+  --blocks               con --json o --jsonl: los valores tras cada bloque
   --stats                estadística por banda también para un solo archivo
   --settle SEGUNDOS      tiempo de asentamiento antes de la estadística
                          (por defecto: la ventana de cada banda más 1 s)
@@ -249,14 +318,27 @@ Salida:
   --csv ARCHIVO|CARPETA|-  una fila por bloque: tiempo, nivel de entrada, 4 desviaciones
                          (varios archivos en un CSV llevan la columna "file"; "-" es la
                          salida estándar, que entonces solo lleva la tabla)
-  --reference ARCHIVO    compara la mediana de cada banda con la de una mezcla de referencia
+  --summary-csv ARCHIVO|-  una fila por archivo: duración, nivel, veredicto y mediana de
+                         cada banda y, con --loudness, la sonoridad
+  --loudness             sonoridad EBU R128: integrada (LUFS), rango (LU), pico de muestra
+                         (dBFS) y pico real (dBTP)
+  --reference ARCHIVO    compara la mediana de cada banda con la de una mezcla de referencia,
+                         a igual sonoridad integrada
+  --no-level-match       con --reference: la diferencia sin igualar la sonoridad
   --check                estado de salida 3 si alguna banda queda dentro de tolerancia
                          menos tiempo del exigido (un archivo que no dura más que el
                          asentamiento no tiene datos y tampoco pasa)
-  --check-share PORCENTAJE  tiempo dentro de tolerancia exigido por --check y por el
-                         veredicto de cada banda (90)
+  --check-share PORCENTAJE  tiempo dentro de tolerancia exigido por --check, por el
+                         veredicto de cada banda y por el resumen (90)
   --quiet, -q            sin barra de progreso
   --help, -h             esta ayuda
+
+Catálogos: con varios archivos, el informe acaba con un resumen (por banda, cuántos archivos
+pasan, cuántos quedan sobre todo fuertes o débiles, los más alejados; con --loudness, la
+distribución de la sonoridad).
+  --summary-from ARCHIVO.jsonl...  rehace ese resumen a partir de salidas --jsonl hechas en
+                         otras máquinas o por partes, sin analizar nada ("-" es la entrada
+                         estándar); con --json, como {"summary": ...}
 
 Estado de salida:
   0  análisis completo (y, con --check, todas las bandas dentro de tolerancia)

@@ -4,12 +4,11 @@
 
 #include <optional>
 
-/** Tells whether an uncompressed audio file holds all the sample data its header announces.
-
-    The framework's WAV and AIFF readers take the header's word for the length and fill
-    whatever the file lacks with silence, so a file cut off mid-way would otherwise be
-    analysed as if it ended in digital silence. Compressed formats are left to their decoders.
-*/
+/** Checks that an audio stream holds everything it announces, for the formats whose readers
+    would otherwise fill what is missing with silence: an uncompressed file whose header claims
+    more sample data than there is, an MP3 whose last frame is cut or whose Xing/VBRI header
+    counts more frames, an Ogg stream that stops without its final page. Each check reads the
+    stream from wherever it is and leaves the position undefined; the caller rewinds. */
 namespace AudioFileIntegrity
 {
 /** What the header of a WAV or AIFF file promises and what the file actually holds. */
@@ -25,25 +24,30 @@ struct DataChunkExtent final
     bool isTruncated() const noexcept { return presentBytes < claimedBytes; }
 };
 
-/** Walks the chunks of a RIFF/WAVE or FORM/AIFF(C) file to its sample data chunk; nothing
-        for other formats, for headers it cannot follow, and for streaming headers that leave
-        the length open. */
-std::optional<DataChunkExtent> findDataChunkExtent (const juce::File& file);
+/** Walks the chunks of a RIFF/WAVE, RF64 or FORM/AIFF(C) stream to its sample data chunk;
+    nothing for other formats, for headers it cannot follow, and for streaming headers that
+    leave the length open. */
+std::optional<DataChunkExtent> findDataChunkExtent (juce::InputStream& stream);
 
-/** Passes a file's bytes through to a decoder and notes when a read comes back short, which
-    means the data has run out. A FLAC decoder fills whatever a cut-off file lacks with
-    silence, but it can only do so after its input ran dry long before the announced end. */
-class EndOfDataWatcher final : public juce::InputStream
+/** Why an MP3 or Ogg stream ends early, when it does; empty when it is whole or nothing can
+    be told. */
+juce::String findMp3Truncation (juce::InputStream& stream);
+juce::String findOggTruncation (juce::InputStream& stream);
+
+/** Passes a stream's bytes through to a decoder and notes a read that fails before the end
+    of the stream: a read error (a failing disk, a file shrinking under us) that the
+    framework's WAV, AIFF and MP3 readers would otherwise turn into silence. */
+class ReadFailureWatcher final : public juce::InputStream
 {
 public:
     /** Watches the given stream, which it owns. */
-    explicit EndOfDataWatcher (std::unique_ptr<juce::InputStream> source);
+    explicit ReadFailureWatcher (std::unique_ptr<juce::InputStream> source);
 
-    /** Starts watching: reads before this (the decoder's look at the header) do not count. */
-    void arm() noexcept { armed = true; }
+    /** Hands the watched stream back, for a reader that turned the stream down. */
+    std::unique_ptr<juce::InputStream> release() noexcept { return std::move (source); }
 
-    /** True once an armed read has come back short. */
-    bool hasRunOut() const noexcept { return ranOut; }
+    /** A one-line reason once a read has failed, empty until then. */
+    juce::String getFailure() const;
 
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
     bool isExhausted() override { return source->isExhausted(); }
@@ -53,7 +57,6 @@ public:
 
 private:
     std::unique_ptr<juce::InputStream> source;
-    bool armed = false;
-    bool ranOut = false;
+    juce::int64 failedAt = -1;
 };
 } // namespace AudioFileIntegrity

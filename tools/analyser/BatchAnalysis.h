@@ -1,34 +1,9 @@
 #pragma once
 
 #include "FileAnalysis.h"
+#include "InputList.h"
 
 #include <atomic>
-
-/** One file to analyse. */
-struct AnalysisJob final
-{
-    juce::File file;
-
-    /** The name to report it by: as given, or the folder as given plus the path inside it. */
-    juce::String name;
-};
-
-/** The files the command line names, with folders searched recursively. */
-struct ExpandedInputs final
-{
-    /** The files, in the order given; a folder's files sorted by path. */
-    std::vector<AnalysisJob> jobs;
-
-    /** Inputs that yielded nothing to analyse (a folder without audio files), with the reason. */
-    std::vector<std::pair<juce::String, juce::String>> problems;
-
-    /** True when the output is a batch: several inputs or any folder. */
-    bool isBatch = false;
-
-    /** Expands the inputs. A name that is not a folder becomes a job whatever it is, so that
-        the analysis reports a missing or unreadable file by name. */
-    static ExpandedInputs from (const juce::StringArray& inputs);
-};
 
 /** How far the analysis of one file has got; written by a worker, read by the display. */
 struct JobProgress final
@@ -49,11 +24,27 @@ struct JobProgress final
     std::atomic<bool> finished { false };
 };
 
-/** Analyses several files at once, each on a worker thread with its own processor. */
+/** Analyses several files at once, each on a worker thread with its own processor. The workers
+    share one queue: each takes the next file as soon as it is free, so every core stays busy
+    until the last file whatever the files' lengths. */
 namespace BatchAnalysis
 {
-/** Runs every job and returns the results in the jobs' order. The calling thread waits,
-        calling whileWaiting about ten times a second (for the progress display). */
+/** Called on the worker that analysed a job, with the job's index and its result, as soon as
+    that file is done; whatever it keeps of the result should be small, since a file's block
+    series can be long. */
+using FinishedCallback = std::function<void (size_t index, AnalysisResult&& result)>;
+
+/** Runs every job on numThreads workers. The calling thread waits, calling whileWaiting after
+    every finished job and otherwise about ten times a second (to stream results and draw the
+    progress); it returns once every job has finished and whileWaiting has been called once more. */
+void run (const std::vector<AnalysisJob>& jobs,
+          const FileAnalysis& analysis,
+          int numThreads,
+          const FinishedCallback& finished,
+          std::vector<JobProgress>* progress = nullptr,
+          const std::function<void()>& whileWaiting = {});
+
+/** Runs every job and returns the results in the jobs' order. */
 std::vector<AnalysisResult> run (const std::vector<AnalysisJob>& jobs,
                                  const FileAnalysis& analysis,
                                  int numThreads,

@@ -1,6 +1,6 @@
 #include "FileAnalysis.h"
 
-#include "AudioFileIntegrity.h"
+#include "AudioStreamOpener.h"
 #include "TextUtf8.h"
 #include "engine/ZarvAudioProcessor.h"
 
@@ -47,17 +47,13 @@ BlockMeasurement readPublishedValues (const ZarvAudioProcessor& processor, juce:
     return m;
 }
 
-juce::AudioFormatManager& sharedFormats()
+AnalysisResult failedResult (const juce::String& name, const AnalysisSettings& settings, const juce::String& reason)
 {
-    // Built once, before any worker thread asks for it; the manager is only read after.
-    struct Formats
-    {
-        Formats() { manager.registerBasicFormats(); }
-        juce::AudioFormatManager manager;
-    };
-
-    static Formats formats;
-    return formats.manager;
+    AnalysisResult failed;
+    failed.fileName = name;
+    failed.settings = settings;
+    failed.error = reason;
+    return failed;
 }
 
 /** Enough samples per read to keep the decoders efficient, in whole blocks. */
@@ -68,50 +64,16 @@ int samplesPerRead (int blockSize)
 }
 } // namespace
 
-FileAnalysis::FileAnalysis (AnalysisSettings s, bool keep)
+FileAnalysis::FileAnalysis (AnalysisSettings s, bool keep, std::optional<LoudnessMeter::Scope> l)
     : settings (s)
     , keepBlocks (keep)
+    , loudness (l)
 {
-}
-
-std::unique_ptr<juce::AudioFormatReader> FileAnalysis::openReader (const juce::File& file)
-{
-    auto& formats = sharedFormats();
-
-    if (auto* byExtension = formats.createReaderFor (file))
-        return std::unique_ptr<juce::AudioFormatReader> (byExtension);
-
-    // A file whose extension names no format (or the wrong one) may still be audio.
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-    {
-        auto* format = formats.getKnownFormat (i);
-
-        // The MP3 decoder hunts for frame sync words anywhere in its input and would take
-        // arbitrary binary data for audio; it only gets files that say they are MP3.
-        if (format->getFormatName().containsIgnoreCase ("MP3"))
-            continue;
-
-        if (auto in = file.createInputStream())
-            if (auto* reader = format->createReaderFor (in.get(), false))
-            {
-                // The reader owns the stream from here on.
-                in.release();
-                return std::unique_ptr<juce::AudioFormatReader> (reader);
-            }
-    }
-
-    return nullptr;
 }
 
 juce::StringArray FileAnalysis::supportedExtensions()
 {
-    juce::StringArray extensions;
-
-    for (int i = 0; i < sharedFormats().getNumKnownFormats(); ++i)
-        extensions.addArray (sharedFormats().getKnownFormat (i)->getFileExtensions());
-
-    extensions.removeDuplicates (true);
-    return extensions;
+    return AudioStreamOpener::supportedExtensions();
 }
 
 AnalysisResult FileAnalysis::analyse (const juce::File& file, const juce::String& nameAsGiven, const ProgressCallback& progress) const
@@ -119,13 +81,7 @@ AnalysisResult FileAnalysis::analyse (const juce::File& file, const juce::String
     const auto name = nameAsGiven.isNotEmpty() ? nameAsGiven : file.getFullPathName();
 
     const auto fail = [&] (const juce::String& reason)
-    {
-        AnalysisResult failed;
-        failed.fileName = name;
-        failed.settings = settings;
-        failed.error = reason;
-        return failed;
-    };
+    { return failedResult (name, settings, reason); };
 
     if (file.isDirectory())
         return fail ("es una carpeta, no un archivo de audio");
@@ -136,36 +92,22 @@ AnalysisResult FileAnalysis::analyse (const juce::File& file, const juce::String
     if (! file.hasReadAccess())
         return fail ("no se puede leer (permiso denegado)");
 
-    if (file.getSize() == 0)
-        return fail (utf8 ("archivo vacío"));
+    auto stream = file.createInputStream();
 
-    auto reader = openReader (file);
+    if (stream == nullptr)
+        return fail ("no se puede abrir");
 
-    if (reader == nullptr)
-        return fail (utf8 ("no es un archivo de audio reconocible (WAV, AIFF, FLAC, Ogg Vorbis o MP3) o está dañado"));
+    return analyse (std::move (stream), name, file.getFileExtension(), progress);
+}
 
-    if (auto extent = AudioFileIntegrity::findDataChunkExtent (file); extent && extent->isTruncated())
-        return fail ("archivo truncado: la cabecera anuncia " + juce::String (extent->claimedBytes)
-                     + " bytes de audio y el archivo solo contiene " + juce::String (extent->presentBytes));
+AnalysisResult FileAnalysis::analyse (std::unique_ptr<juce::InputStream> stream, const juce::String& name, const juce::String& extensionHint, const ProgressCallback& progress) const
+{
+    auto opened = AudioStreamOpener::open (std::move (stream), extensionHint);
 
-    if (! reader->getFormatName().containsIgnoreCase ("FLAC"))
-        return analyseReader (*reader, name, progress, {});
+    if (opened.reader == nullptr)
+        return failedResult (name, settings, opened.error);
 
-    // FLAC announces its length in its header and its decoder pads a cut-off file with
-    // silence: read it through a watcher that notices the data running out.
-    auto watcher = new AudioFileIntegrity::EndOfDataWatcher (file.createInputStream());
-    juce::FlacAudioFormat flac;
-    std::unique_ptr<juce::AudioFormatReader> watchedReader (flac.createReaderFor (watcher, true));
-
-    if (watchedReader == nullptr)
-        return fail (utf8 ("no es un archivo de audio reconocible (WAV, AIFF, FLAC, Ogg Vorbis o MP3) o está dañado"));
-
-    watcher->arm();
-    const auto length = watchedReader->lengthInSamples;
-    const auto slack = juce::jmax ((juce::int64) (2 * samplesPerRead (settings.blockSize)), (juce::int64) watchedReader->sampleRate);
-
-    return analyseReader (*watchedReader, name, progress, [watcher, length, slack] (juce::int64 samplesRead)
-                          { return watcher->hasRunOut() && samplesRead + slack < length; });
+    return analyseReader (*opened.reader, name, progress, opened.readProblem);
 }
 
 AnalysisResult FileAnalysis::analyse (juce::AudioFormatReader& reader, const juce::String& name, const ProgressCallback& progress) const
@@ -173,7 +115,7 @@ AnalysisResult FileAnalysis::analyse (juce::AudioFormatReader& reader, const juc
     return analyseReader (reader, name, progress, {});
 }
 
-AnalysisResult FileAnalysis::analyseReader (juce::AudioFormatReader& reader, const juce::String& name, const ProgressCallback& progress, const TruncationProbe& endedEarly) const
+AnalysisResult FileAnalysis::analyseReader (juce::AudioFormatReader& reader, const juce::String& name, const ProgressCallback& progress, const ReadCheck& readProblem) const
 {
     AnalysisResult result;
     result.fileName = name;
@@ -194,6 +136,19 @@ AnalysisResult FileAnalysis::analyseReader (juce::AudioFormatReader& reader, con
         return result;
     }
 
+    if (reader.numChannels > (unsigned int) maxChannels)
+    {
+        result.error = juce::String (reader.numChannels) + utf8 (" canales: el análisis admite hasta ") + juce::String (maxChannels);
+        return result;
+    }
+
+    if (reader.sampleRate < minSampleRate || reader.sampleRate > maxSampleRate)
+    {
+        result.error = "frecuencia de muestreo de " + juce::String (reader.sampleRate, 0) + " Hz fuera del margen analizable ("
+                       + juce::String (minSampleRate, 0) + " a " + juce::String (maxSampleRate, 0) + utf8 (" Hz): con ella las bandas no se miden como en el plug-in");
+        return result;
+    }
+
     auto owner = std::make_unique<ZarvAudioProcessor>();
     auto& processor = *owner;
     applySettings (processor, settings);
@@ -211,24 +166,25 @@ AnalysisResult FileAnalysis::analyseReader (juce::AudioFormatReader& reader, con
     if (keepBlocks)
         result.blocks.reserve ((size_t) ((result.samples + blockSize - 1) / blockSize));
 
+    std::unique_ptr<LoudnessMeter> loudnessMeter;
+
+    if (loudness)
+        loudnessMeter = std::make_unique<LoudnessMeter> (reader.sampleRate, reader.getChannelLayout(), *loudness);
+
     for (juce::int64 position = 0; position < result.samples;)
     {
         const auto numRead = (int) juce::jmin ((juce::int64) readSize, result.samples - position);
+        const auto readOk = reader.read (audio.getArrayOfWritePointers(), result.channels, position, numRead);
 
-        if (! reader.read (audio.getArrayOfWritePointers(), result.channels, position, numRead))
+        if (const auto problem = readProblem ? readProblem() : juce::String(); problem.isNotEmpty() || ! readOk)
         {
-            result.error = "error de lectura en la muestra " + juce::String (position);
+            result.error = problem.isNotEmpty() ? problem : "error de lectura en la muestra " + juce::String (position);
             result.blocks.clear();
             return result;
         }
 
-        if (endedEarly && endedEarly (position + numRead))
-        {
-            result.error = "archivo truncado: los datos se acaban hacia la muestra " + juce::String (position + numRead)
-                           + " de las " + juce::String (result.samples) + " que anuncia la cabecera";
-            result.blocks.clear();
-            return result;
-        }
+        if (loudnessMeter != nullptr)
+            loudnessMeter->process (audio.getArrayOfReadPointers(), numRead);
 
         for (int offset = 0; offset < numRead; offset += blockSize)
         {
@@ -249,5 +205,9 @@ AnalysisResult FileAnalysis::analyseReader (juce::AudioFormatReader& reader, con
     }
 
     processor.releaseResources();
+
+    if (loudnessMeter != nullptr)
+        result.loudness = loudnessMeter->getMeasurement();
+
     return result;
 }

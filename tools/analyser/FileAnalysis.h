@@ -2,6 +2,7 @@
 
 #include "AnalysisSettings.h"
 #include "BandTolerance.h"
+#include "LoudnessMeter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -48,6 +49,9 @@ struct AnalysisResult final
     /** One entry per processed block, in order; empty unless the series was asked for. */
     std::vector<BlockMeasurement> blocks;
 
+    /** The file's loudness, when it was asked for. */
+    std::optional<LoudnessMeasurement> loudness;
+
     /** True when the file was analysed to its end. */
     bool succeeded() const noexcept { return error.isEmpty(); }
 
@@ -68,29 +72,51 @@ public:
     /** Called now and then with the samples processed so far, the file's length and rate. */
     using ProgressCallback = std::function<void (juce::int64 done, juce::int64 total, double sampleRate)>;
 
-    /** Sets up an analysis with these settings; keepBlocks asks for the per-block series. */
-    FileAnalysis (AnalysisSettings settings, bool keepBlocks);
+    /** The lowest sample rate analysed. The report prints deviations to 0.1 dB; from 8 kHz on,
+        the same audio reads the same as at 48 kHz to within 0.03 dB, because the highest
+        frequency the chain shapes (the 120 Hz low-pass in front of the bands) stays below
+        1.5 % of the rate, where the filters' bilinear design hardly bends their response.
+        Lower, the readings drift (0.1 dB at 2 kHz), and below 240 Hz that low-pass and then
+        the bands pass the Nyquist frequency and read aliases. No recording format in use
+        goes below 8 kHz, the telephone rate. */
+    static constexpr double minSampleRate = 8000.0;
+
+    /** The highest sample rate analysed: the fastest converters record at 768 kHz, and the
+        band windows grow with the rate (4.6 MB for the longest there), so a header claiming
+        an absurd rate cannot make a worker allocate gigabytes. */
+    static constexpr double maxSampleRate = 768000.0;
+
+    /** The most channels analysed (object-based masters carry up to 128); each worker reads
+        in buffers of this many channels, so a header claiming thousands cannot exhaust memory. */
+    static constexpr int maxChannels = 256;
+
+    /** Sets up an analysis with these settings; keepBlocks asks for the per-block series, and
+        a loudness scope for the loudness measurement. */
+    FileAnalysis (AnalysisSettings settings, bool keepBlocks, std::optional<LoudnessMeter::Scope> loudness = std::nullopt);
 
     /** Analyses a file; never throws for bad input, it reports it in the result instead. */
     AnalysisResult analyse (const juce::File& file, const juce::String& nameAsGiven = {}, const ProgressCallback& progress = {}) const;
 
+    /** Analyses audio from a seekable stream (a file's, or bytes in memory), named for the
+        report, with a file extension as a hint of its format. This is the path every file
+        takes after its checks as a file (that it exists, is not a folder, can be read): the
+        same format detection, integrity checks, reading and error reporting, so what holds
+        for a stream holds for a file on disk with those bytes. */
+    AnalysisResult analyse (std::unique_ptr<juce::InputStream> stream, const juce::String& name, const juce::String& extensionHint, const ProgressCallback& progress = {}) const;
+
     /** Analyses audio that is already open. */
     AnalysisResult analyse (juce::AudioFormatReader& reader, const juce::String& name, const ProgressCallback& progress = {}) const;
-
-    /** Opens a file with the formats this tool reads (WAV, AIFF, FLAC, Ogg Vorbis, MP3): by its
-        extension first, then by its content. Null if no format accepts it. */
-    static std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file);
 
     /** The extensions of the formats this tool reads, for searching folders. */
     static juce::StringArray supportedExtensions();
 
 private:
-    /** Called after each read with the samples read so far; true stops the analysis because
-        the file's data ran out long before its announced end. */
-    using TruncationProbe = std::function<bool (juce::int64 samplesRead)>;
+    /** Asked after each read: a non-empty reason stops the analysis with that error. */
+    using ReadCheck = std::function<juce::String()>;
 
-    AnalysisResult analyseReader (juce::AudioFormatReader& reader, const juce::String& name, const ProgressCallback& progress, const TruncationProbe& endedEarly) const;
+    AnalysisResult analyseReader (juce::AudioFormatReader& reader, const juce::String& name, const ProgressCallback& progress, const ReadCheck& readProblem) const;
 
     AnalysisSettings settings;
     bool keepBlocks = false;
+    std::optional<LoudnessMeter::Scope> loudness;
 };

@@ -15,5 +15,5 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    return AnalyserApp::run (arguments, std::cout, std::cerr, isatty (STDERR_FILENO) != 0);
+    return AnalyserApp::run (arguments, std::cin, std::cout, std::cerr, isatty (STDERR_FILENO) != 0);
 }

@@ -26,7 +26,15 @@ ProgressDisplay::ProgressDisplay (std::ostream& s, const std::vector<AnalysisJob
     : stream (s)
     , jobs (j)
     , progress (p)
+    , startMs (juce::Time::getMillisecondCounterHiRes())
 {
+    // Files differ in length and format; their sizes are the best early guess of how much of
+    // the batch each is.
+    for (const auto& job : jobs)
+    {
+        fileSizes.push_back (juce::jmax ((juce::int64) 1, job.file.getSize()));
+        totalBytes += fileSizes.back();
+    }
 }
 
 std::string ProgressDisplay::describe (const juce::String& name, juce::int64 done, juce::int64 total, double sampleRate, double elapsedSeconds)
@@ -52,6 +60,17 @@ std::string ProgressDisplay::describe (const juce::String& name, juce::int64 don
     return line;
 }
 
+std::string ProgressDisplay::describeBatch (size_t finished, size_t total, double audioSecondsDone, double elapsedSeconds, double shareDone)
+{
+    auto line = ReportFormatter::format ("%zu de %zu archivos terminados", finished, total);
+
+    if (elapsedSeconds > 0.05 && audioSecondsDone > 0.0 && shareDone > 0.0)
+        line += ReportFormatter::format ("  %.1fx tiempo real  quedan ", audioSecondsDone / elapsedSeconds)
+                + clock (elapsedSeconds * (1.0 - juce::jmin (1.0, shareDone)) / shareDone);
+
+    return line;
+}
+
 void ProgressDisplay::update()
 {
     std::string frame;
@@ -61,20 +80,29 @@ void ProgressDisplay::update()
 
     int lines = 0;
     size_t finished = 0;
+    double audioSecondsDone = 0.0, bytesDone = 0.0;
     const auto now = juce::Time::getMillisecondCounterHiRes();
 
     for (size_t i = 0; i < jobs.size(); ++i)
     {
         const auto& p = progress[i];
+        const auto total = p.total.load();
+
+        if (p.sampleRate > 0.0)
+            audioSecondsDone += (double) p.done / p.sampleRate;
 
         if (p.finished)
         {
             ++finished;
+            bytesDone += (double) fileSizes[i];
             continue;
         }
 
         if (! p.started)
             continue;
+
+        if (total > 0)
+            bytesDone += (double) fileSizes[i] * (double) p.done / (double) total;
 
         frame += "\x1b[2K" + describe (jobs[i].name, p.done, p.total, p.sampleRate, (now - p.startMs) / 1000.0) + "\n";
         ++lines;
@@ -82,7 +110,7 @@ void ProgressDisplay::update()
 
     if (jobs.size() > 1)
     {
-        frame += "\x1b[2K" + ReportFormatter::format ("%zu de %zu archivos terminados", finished, jobs.size()) + "\n";
+        frame += "\x1b[2K" + describeBatch (finished, jobs.size(), audioSecondsDone, (now - startMs) / 1000.0, bytesDone / (double) totalBytes) + "\n";
         ++lines;
     }
 

@@ -4,19 +4,39 @@
 #include <cstdarg>
 #include <cstdio>
 
-ReferenceComparison ReferenceComparison::compare (const FileStatistics& file, const juce::String& referenceName, const FileStatistics& reference)
+ReferenceComparison ReferenceComparison::compare (const FileStatistics& file,
+                                                  std::optional<double> fileLoudnessLufs,
+                                                  const juce::String& referenceName,
+                                                  const FileStatistics& reference,
+                                                  std::optional<double> referenceLoudnessLufs,
+                                                  bool levelMatch)
 {
     ReferenceComparison comparison;
     comparison.fileName = referenceName;
     comparison.stats = reference;
+
+    const auto measurable = [] (const std::optional<double>& lufs)
+    { return lufs.has_value() && std::isfinite (*lufs); };
+
+    if (measurable (fileLoudnessLufs) && measurable (referenceLoudnessLufs))
+        comparison.loudnessDifferenceLu = *fileLoudnessLufs - *referenceLoudnessLufs;
+
+    comparison.levelMatched = levelMatch && comparison.loudnessDifferenceLu.has_value();
 
     for (size_t band = 0; band < Bands::count; ++band)
     {
         const auto& mine = file.bands[band].medianDb;
         const auto& theirs = reference.bands[band].medianDb;
 
-        if (mine && theirs)
-            comparison.medianDifferenceDb[band] = *mine - *theirs;
+        if (! (mine && theirs))
+            continue;
+
+        comparison.medianDifferenceDb[band] = *mine - *theirs;
+
+        // The band levels move dB for dB with the gain, so bringing the file to the
+        // reference's loudness moves every band by the loudness difference.
+        if (comparison.loudnessDifferenceLu)
+            comparison.levelMatchedDifferenceDb[band] = (float) ((double) *mine - (double) *theirs - *comparison.loudnessDifferenceLu);
     }
 
     return comparison;
@@ -64,65 +84,22 @@ namespace
         return "dentro de tolerancia";
     }
 
-    const char* verdictCode (BandStatistics::Verdict verdict)
+    /** What the reference lines compare: at equal loudness or not, and why not. */
+    std::string referenceBasis (const ReferenceComparison& reference, const ReportOptions& options)
+{
+    if (reference.levelMatched)
     {
-        switch (verdict)
-        {
-            case BandStatistics::Verdict::within:
-                return "within";
-            case BandStatistics::Verdict::tooLoud:
-                return "tooLoud";
-            case BandStatistics::Verdict::tooQuiet:
-                return "tooQuiet";
-            case BandStatistics::Verdict::noData:
-                break;
-        }
-
-        return "noData";
+        const auto d = *reference.loudnessDifferenceLu;
+        return "diferencia de medianas a igual sonoridad; "
+               + (std::abs (d) < 0.05 ? std::string ("la mezcla y la referencia suenan igual de fuerte")
+                                      : format ("la mezcla suena %.1f LU ", std::abs (d)) + (d > 0 ? "más fuerte" : "más suave"));
     }
 
-    std::string optionalNumber (const std::optional<float>& value)
-    {
-        return value ? jsonNumber (*value) : "null";
-    }
+    if (options.levelMatch)
+        return "diferencia de medianas sin igualar: sin sonoridad integrada medible";
 
-    std::string numberArray (const std::array<float, Bands::count>& values)
-    {
-        std::string s = "[";
-
-        for (size_t i = 0; i < values.size(); ++i)
-            s += (i > 0 ? ", " : "") + jsonNumber (values[i]);
-
-        return s + "]";
-    }
-
-    std::string statsJson (const FileStatistics& stats, const std::string& pad, double requiredShare)
-    {
-        std::string s = "{\n" + pad + "  \"bands\": [\n";
-
-        for (size_t band = 0; band < Bands::count; ++band)
-        {
-            const auto& b = stats.bands[band];
-            s += pad + "    {\"band\": " + jsonString (Bands::labels[band])
-                 + ", \"toleranceBelowDb\": " + jsonNumber (b.tolerance.belowDb)
-                 + ", \"toleranceAboveDb\": " + jsonNumber (b.tolerance.aboveDb)
-                 + ", \"settleSeconds\": " + jsonNumber (b.settleSeconds)
-                 + ", \"analysedSeconds\": " + jsonNumber (b.analysedSeconds)
-                 + ", \"withinPercent\": " + jsonNumber (b.withinShare * 100.0)
-                 + ", \"tooLoudPercent\": " + jsonNumber (b.tooLoudShare * 100.0)
-                 + ", \"tooQuietPercent\": " + jsonNumber (b.tooQuietShare * 100.0)
-                 + ", \"medianDb\": " + optionalNumber (b.medianDb)
-                 + ", \"p10Db\": " + optionalNumber (b.p10Db)
-                 + ", \"p90Db\": " + optionalNumber (b.p90Db)
-                 + ", \"longestOutsideSeconds\": " + jsonNumber (b.longestOutsideSeconds)
-                 + ", \"longestOutsideStartSeconds\": " + jsonNumber (b.longestOutsideStartSeconds)
-                 + ", \"verdict\": " + jsonString (verdictCode (b.verdict (requiredShare)))
-                 + ", \"verdictText\": " + jsonString (juce::String::fromUTF8 (verdictLine ((int) band, b, requiredShare).c_str()))
-                 + "}" + (band + 1 < Bands::count ? "," : "") + "\n";
-        }
-
-        return s + pad + "  ],\n" + pad + "  \"requiredWithinPercent\": " + jsonNumber (requiredShare * 100.0) + "\n" + pad + "}";
-    }
+    return "diferencia de medianas";
+}
 } // namespace
 
 std::string format (const char* pattern, ...)
@@ -148,47 +125,17 @@ std::string padLeft (const std::string& text, size_t width)
     return count >= width ? text : std::string (width - count, ' ') + text;
 }
 
-std::string jsonString (const juce::String& text)
+std::string decibels (double value)
 {
-    std::string s = "\"";
-
-    for (const auto c : text.toStdString())
-    {
-        switch (c)
-        {
-            case '"':
-                s += "\\\"";
-                break;
-            case '\\':
-                s += "\\\\";
-                break;
-            case '\n':
-                s += "\\n";
-                break;
-            case '\r':
-                s += "\\r";
-                break;
-            case '\t':
-                s += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char> (c) < 0x20)
-                    s += format ("\\u%04x", (unsigned) c);
-                else
-                    s += c;
-        }
-    }
-
-    return s + "\"";
+    return std::isfinite (value) ? format ("%.1f", value) : std::string ("-inf");
 }
 
-std::string jsonNumber (double value)
+std::string loudnessLine (const LoudnessMeasurement& loudness)
 {
-    if (! std::isfinite (value))
-        return "null";
-
-    // Seven significant digits carry a float without loss of anything that matters.
-    return format ("%.7g", value);
+    const auto integrated = std::isfinite (loudness.integratedLufs) ? decibels (loudness.integratedLufs) + " LUFS integrada"
+                                                                     : std::string ("sin sonoridad integrada (silencio)");
+    return "Sonoridad: " + integrated + format (", rango %.1f LU", loudness.rangeLu) + ", pico de muestra " + decibels (loudness.samplePeakDbfs)
+           + " dBFS, pico real " + decibels (loudness.truePeakDbtp) + " dBTP";
 }
 
 std::string verdictLine (int band, const BandStatistics& stats, double requiredShare)
@@ -240,7 +187,12 @@ std::string text (const FileReport& report, const ReportOptions& options)
     s += format ("Audio: %g Hz, %d %s, %.2f s (%lld muestras)\n", r.sampleRate, r.channels, r.channels == 1 ? "canal" : "canales", r.durationSeconds(), (long long) r.samples);
     s += "Ajustes: modo " + settings.calibrationModeName().toStdString() + ", reacción " + settings.reactionPositionName().toStdString()
          + ", ganancia de entrada " + signedDb (r.effectiveInputGainDb) + format (", bloques de %d muestras\n", settings.blockSize);
-    s += format ("Nivel de entrada: %.1f dB\n\n", (double) r.finalValues.inputLevelDb);
+    s += format ("Nivel de entrada: %.1f dB\n", (double) r.finalValues.inputLevelDb);
+
+    if (r.loudness && r.loudness->complete)
+        s += loudnessLine (*r.loudness) + "\n";
+
+    s += "\n";
 
     s += padRight ("Banda", 7) + padLeft ("Desviación", 11) + "   " + padRight ("Tolerancia", 17) + "Estado\n";
 
@@ -285,73 +237,14 @@ std::string text (const FileReport& report, const ReportOptions& options)
 
     if (report.reference != nullptr)
     {
-        s += "\nReferencia: " + report.reference->fileName.toStdString() + " (diferencia de medianas)\n";
+        const auto& reference = *report.reference;
+        s += "\nReferencia: " + reference.fileName.toStdString() + " (" + referenceBasis (reference, options) + ")\n";
 
         for (int band = 0; band < Bands::count; ++band)
-            s += "  " + referenceLine (band, report.reference->medianDifferenceDb[(size_t) band]) + "\n";
+            s += "  " + referenceLine (band, reference.shownDifferenceDb()[(size_t) band]) + "\n";
     }
 
     return s;
 }
 
-std::string json (const FileReport& report, const ReportOptions& options, int indent)
-{
-    const auto& r = report.result;
-    const std::string pad ((size_t) indent, ' ');
-    const auto inner = pad + "  ";
-    std::string s = pad + "{\n";
-
-    s += inner + "\"file\": " + jsonString (r.fileName) + ",\n";
-    s += inner + "\"sampleRate\": " + format ("%.10g", r.sampleRate) + ",\n";
-    s += inner + format ("\"channels\": %d,\n", r.channels);
-    s += inner + format ("\"samples\": %lld,\n", (long long) r.samples);
-    s += inner + format ("\"blockSize\": %d,\n", r.settings.blockSize);
-    s += inner + "\"calibrationMode\": " + jsonString (r.settings.calibrationModeName()) + ",\n";
-    s += inner + "\"reactionPosition\": " + jsonString (r.settings.reactionPositionName()) + ",\n";
-    s += inner + "\"inputGainDb\": " + jsonNumber (r.effectiveInputGainDb) + ",\n";
-    s += inner + "\"final\": {\"inputLevelDb\": " + jsonNumber (r.finalValues.inputLevelDb)
-         + ", \"bandDeviationDb\": " + numberArray (r.finalValues.bandDeviationDb) + "}";
-
-    if (report.stats != nullptr)
-        s += ",\n" + inner + "\"stats\": " + statsJson (*report.stats, inner, options.requiredShare);
-
-    if (report.reference != nullptr)
-    {
-        const auto& ref = *report.reference;
-        std::string differences = "[";
-
-        for (size_t band = 0; band < Bands::count; ++band)
-            differences += (band > 0 ? ", " : "") + optionalNumber (ref.medianDifferenceDb[band]);
-
-        s += ",\n" + inner + "\"reference\": {\n" + inner + "  \"file\": " + jsonString (ref.fileName) + ",\n"
-             + inner + "  \"medianDifferenceDb\": " + differences + "],\n"
-             + inner + "  \"stats\": " + statsJson (ref.stats, inner + "  ", options.requiredShare) + "\n" + inner + "}";
-    }
-
-    if (options.check && report.stats != nullptr)
-        s += ",\n" + inner + "\"check\": {\"requiredWithinPercent\": " + jsonNumber (options.requiredShare * 100.0)
-             + ", \"passed\": " + (report.stats->allBandsMeetShare (options.requiredShare) ? "true" : "false") + "}";
-
-    if (options.includeBlocks)
-    {
-        s += ",\n" + inner + "\"blocks\": [";
-
-        for (size_t i = 0; i < r.blocks.size(); ++i)
-        {
-            const auto& b = r.blocks[i];
-            s += (i > 0 ? ",\n" : "\n") + inner + "  " + format ("{\"end\": %lld, \"inputLevelDb\": ", (long long) b.end)
-                 + jsonNumber (b.inputLevelDb) + ", \"bandDeviationDb\": " + numberArray (b.bandDeviationDb) + "}";
-        }
-
-        s += "\n" + inner + "]";
-    }
-
-    return s + "\n" + pad + "}";
-}
-
-std::string jsonError (const juce::String& fileName, const juce::String& error, int indent)
-{
-    const std::string pad ((size_t) indent, ' ');
-    return pad + "{\"file\": " + jsonString (fileName) + ", \"error\": " + jsonString (error) + "}";
-}
 } // namespace ReportFormatter

@@ -18,8 +18,31 @@ struct ReferenceComparison final
         has no judged time. Positive means the file has more of that band. */
     std::array<std::optional<float>, Bands::count> medianDifferenceDb {};
 
-    /** Compares a file's statistics with the reference's. */
-    static ReferenceComparison compare (const FileStatistics& file, const juce::String& referenceName, const FileStatistics& reference);
+    /** The file's integrated loudness minus the reference's, in LU; empty when either has
+        none (silence, or loudness not measured). */
+    std::optional<double> loudnessDifferenceLu;
+
+    /** The same differences with the file brought to the reference's integrated loudness:
+        the median differences less the loudness difference. Empty without it. */
+    std::array<std::optional<float>, Bands::count> levelMatchedDifferenceDb {};
+
+    /** True when the report shows the level-matched differences (asked for, and possible). */
+    bool levelMatched = false;
+
+    /** The differences the report shows. */
+    const std::array<std::optional<float>, Bands::count>& shownDifferenceDb() const noexcept
+    {
+        return levelMatched ? levelMatchedDifferenceDb : medianDifferenceDb;
+    }
+
+    /** Compares a file with the reference; each loudness is the integrated loudness in LUFS,
+        if measured. With levelMatch the report shows the differences at equal loudness. */
+    static ReferenceComparison compare (const FileStatistics& file,
+                                        std::optional<double> fileLoudnessLufs,
+                                        const juce::String& referenceName,
+                                        const FileStatistics& reference,
+                                        std::optional<double> referenceLoudnessLufs,
+                                        bool levelMatch);
 };
 
 /** Everything that is reported about one analysed file. */
@@ -46,28 +69,25 @@ struct ReportOptions final
 
     /** Whether --check is in force (reported in the JSON). */
     bool check = false;
+
+    /** Whether the reference comparison was asked for at equal loudness. */
+    bool levelMatch = true;
 };
 
-/** Writes the text and JSON reports. The text is Spanish, like the panel. */
+/** Writes the text report. The text is Spanish, like the panel. */
 namespace ReportFormatter
 {
 /** The human-readable report of one file. */
 std::string text (const FileReport& report, const ReportOptions& options);
 
-/** The JSON object of one file, indented by the given number of spaces. */
-std::string json (const FileReport& report, const ReportOptions& options, int indent = 0);
-
-/** The JSON object that stands for a file that could not be analysed, in a batch. */
-std::string jsonError (const juce::String& fileName, const juce::String& error, int indent = 0);
-
-/** A JSON string literal. */
-std::string jsonString (const juce::String& text);
-
-/** A JSON number with at least 7 significant digits; null if not finite. */
-std::string jsonNumber (double value);
-
 /** One line of verdict on a band, in Spanish. */
 std::string verdictLine (int band, const BandStatistics& stats, double requiredShare);
+
+/** The line of a file's loudness: integrated, range, sample and true peak. */
+std::string loudnessLine (const LoudnessMeasurement& loudness);
+
+/** A level in dB with one decimal, or "-inf" for silence. */
+std::string decibels (double value);
 
 /** The comparison of one band with the reference, in Spanish. */
 std::string referenceLine (int band, std::optional<float> medianDifferenceDb);

@@ -1,0 +1,6 @@
+#include "TruePeakKernelBody.h"
+
+float TruePeakKernels::findPeakAvx2 (const float* input, int numSamples, const float* coefficients, int numPhases, float peak) noexcept
+{
+    return findPeakAnyPhases (input, numSamples, coefficients, numPhases, peak);
+}
