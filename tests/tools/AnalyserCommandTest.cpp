@@ -70,6 +70,10 @@ TEST (AnalyserCommand, BadInputGivesOneLineNamingItAndNothingOnStdout)
         scratch.file ("garbage.wav").replaceWithData (garbage.getData(), garbage.getDataSize());
     }
     writeTruncatedWav (scratch.file ("cut.wav"), sine (50.0, 0.3f, 1.0, rate), rate);
+    {
+        juce::FlacAudioFormat flac;
+        cutShort (writeAudio (flac, scratch.file ("cut.flac"), { sine (50.0, 0.3f, 3.0, rate) }, rate, 16), 0.9);
+    }
     const auto good = writeWav (scratch.file ("good.wav"), { sine (50.0, 0.3f, 0.2, rate) }, rate).getFullPathName();
 
     const struct
@@ -83,6 +87,7 @@ TEST (AnalyserCommand, BadInputGivesOneLineNamingItAndNothingOnStdout)
         { { "--json", scratch.file ("notes.txt").getFullPathName() }, "notes.txt", 2 },
         { { "--json", scratch.file ("garbage.wav").getFullPathName() }, "garbage.wav", 2 },
         { { "--json", scratch.file ("cut.wav").getFullPathName() }, "cut.wav", 2 },
+        { { "--json", scratch.file ("cut.flac").getFullPathName() }, "cut.flac", 2 },
         { { "--json", scratch.get().getFullPathName() + "/" }, "good.wav", 2 }, // a folder whose other files are bad
         { { "--json", "--frobnicate", good }, "--frobnicate", 1 },
         { { "--json", "--gain", "9", good }, "--gain", 1 },
@@ -102,7 +107,7 @@ TEST (AnalyserCommand, BadInputGivesOneLineNamingItAndNothingOnStdout)
         if (juce::String (c.named) == "good.wav")
         {
             // A batch still reports its good file, and one line per bad one.
-            EXPECT_EQ (run.errorLines().size(), 3) << run.err;
+            EXPECT_EQ (run.errorLines().size(), 4) << run.err;
             EXPECT_TRUE (juce::String (run.out).contains ("good.wav"));
             continue;
         }
@@ -238,31 +243,42 @@ TEST (AnalyserCommand, CheckExitStatusFollowsTheTolerances)
     EXPECT_EQ (runAnalyser ({ "--check", balanced.getFullPathName(), "missing.wav" }).exitCode, 2) << "errors keep their own status";
 }
 
-TEST (AnalyserCommand, ReferenceDifferenceHasTheRightSignAndSize)
+TEST (AnalyserCommand, ReferenceIsComparedAtEqualLoudnessUnlessAskedRaw)
 {
+    // The mix against itself 6 dB down: the bands differ by 6 dB only because of the level.
     const ScratchFolder scratch;
     const auto base = balancedMix (4.0);
-    auto louder = base;
+    auto quieter = base;
 
-    for (auto& s : louder)
-        s *= std::pow (10.0f, 3.0f / 20.0f);
+    for (auto& s : quieter)
+        s *= std::pow (10.0f, -6.0f / 20.0f);
 
     const auto reference = writeWav (scratch.file ("reference.wav"), { base }, rate);
-    const auto hot = writeWav (scratch.file ("hot.wav"), { louder }, rate);
+    const auto quiet = writeWav (scratch.file ("quiet.wav"), { quieter }, rate);
 
-    const auto run = runAnalyser ({ "--json", "--reference", reference.getFullPathName(), hot.getFullPathName() });
+    const auto run = runAnalyser ({ "--json", "--reference", reference.getFullPathName(), quiet.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.err;
-    const auto json = parseJson (run.out);
-    ASSERT_TRUE (json.hasProperty ("reference"));
+    const auto json = parseJson (run.out)["reference"];
+    EXPECT_TRUE ((bool) json["levelMatched"]);
+    EXPECT_NEAR ((double) json["loudnessDifferenceLu"], -6.0, 0.01);
 
     for (int band = 0; band < 4; ++band)
-        EXPECT_NEAR ((double) json["reference"]["medianDifferenceDb"][band], 3.0, 0.15) << band;
+    {
+        EXPECT_NEAR ((double) json["levelMatchedDifferenceDb"][band], 0.0, 0.05) << band;
+        EXPECT_NEAR ((double) json["medianDifferenceDb"][band], -6.0, 0.15) << band;
+    }
 
-    const auto text = runAnalyser ({ "--reference", hot.getFullPathName(), reference.getFullPathName() });
-    ASSERT_EQ (text.exitCode, 0) << text.err;
-    EXPECT_TRUE (juce::String::fromUTF8 (text.out.c_str()).contains (juce::String::fromUTF8 ("3.0 dB menos que la referencia a 50 Hz"))) << text.out;
+    const auto matched = juce::String::fromUTF8 (runAnalyser ({ "--reference", reference.getFullPathName(), quiet.getFullPathName() }).out.c_str());
+    EXPECT_TRUE (matched.contains ("a igual sonoridad")) << matched;
+    EXPECT_TRUE (matched.contains ("igual que la referencia a 50 Hz")) << matched;
 
-    EXPECT_EQ (runAnalyser ({ "--reference", "missing-reference.wav", hot.getFullPathName() }).exitCode, 2);
+    const auto raw = runAnalyser ({ "--no-level-match", "--reference", reference.getFullPathName(), quiet.getFullPathName() });
+    ASSERT_EQ (raw.exitCode, 0) << raw.err;
+    const auto rawText = juce::String::fromUTF8 (raw.out.c_str());
+    EXPECT_TRUE (rawText.contains ("(diferencia de medianas)\n")) << "the first version's wording";
+    EXPECT_TRUE (rawText.contains (juce::String::fromUTF8 ("6.0 dB menos que la referencia a 50 Hz"))) << rawText;
+
+    EXPECT_EQ (runAnalyser ({ "--reference", "missing-reference.wav", quiet.getFullPathName() }).exitCode, 2);
 }
 
 TEST (AnalyserCommand, WritesPngAndCsvWholeOrNotAtAll)

@@ -32,6 +32,12 @@ std::vector<float> sine (double frequencyHz, float amplitude, double seconds, do
 /** Sample-wise sum of two signals of the same length. */
 std::vector<float> mix (const std::vector<float>& a, const std::vector<float>& b);
 
+/** Writes an audio file in the given format with the framework's writer. */
+juce::File writeAudio (juce::AudioFormat& format, const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample);
+
+/** Cuts a file down to a share (0 to 1) of its bytes. */
+juce::File cutShort (const juce::File& file, double keptShare);
+
 /** Writes a WAV file (32-bit float unless told otherwise) with the framework's writer. */
 juce::File writeWav (const juce::File& file, const Channels& channels, double sampleRate, int bitsPerSample = 32);
 
@@ -48,6 +54,13 @@ struct RunResult
     juce::StringArray errorLines() const;
 };
 
-/** Runs grundvik-analyse with these arguments, with stdout and stderr captured apart. */
-RunResult runAnalyser (const juce::StringArray& arguments, const juce::File& workingDirectory = {});
+/** Runs grundvik-analyse with these arguments, with stdout and stderr captured apart and the
+    given text on its standard input. */
+RunResult runAnalyser (const juce::StringArray& arguments, const juce::File& workingDirectory = {}, const std::string& standardInput = {});
+
+/** Runs a shell command line the same way, with the built grundvik-analyse first on PATH. */
+RunResult runShell (const std::string& commandLine, const juce::File& workingDirectory = {});
+
+/** The path of the built grundvik-analyse. */
+juce::String analyserPath();
 } // namespace AnalyserTestSupport

@@ -248,3 +248,210 @@ TEST (FileAnalysis, CatchesFlacCutOffMidWay)
     EXPECT_TRUE (result.error.contains ("truncado")) << result.error;
     EXPECT_TRUE (result.blocks.empty());
 }
+
+namespace
+{
+/** The bytes of a 16-bit WAV file with any header values, holding a 50 Hz tone. */
+juce::MemoryBlock wavBytes (juce::uint32 sampleRate, juce::uint16 channels, int frames)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = (juce::uint32) frames * channels * 2;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (36 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) (sampleRate * channels * 2));
+    out.writeShort ((short) (channels * 2));
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt ((int) dataBytes);
+
+    for (int i = 0; i < frames * channels; ++i)
+        out.writeShort ((short) (8000.0 * std::sin (0.01 * i)));
+
+    return out.getMemoryBlock();
+}
+
+juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+/** Overwrites a stretch in the middle of a file with junk. */
+juce::File damageMiddle (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+
+    for (size_t i = data.getSize() / 2; i < data.getSize() / 2 + 64; ++i)
+        data[i] = (char) (data[i] ^ 0x5a);
+
+    return writeBytes (file, data);
+}
+
+/** A copy of the MP3 fixture behind a first frame carrying a Xing header that counts the
+    given number of frames, as the encoders that write one do. */
+juce::File mp3WithXingCount (const juce::File& file, int frames)
+{
+    juce::MemoryBlock original;
+    juce::File (GRUNDVIK_TOOLS_FIXTURES "/tone-50hz.mp3").loadFileAsData (original);
+
+    // The fixture's frames are MPEG-1 layer III, 64 kbit/s, 44.1 kHz, mono: 208 bytes
+    // unpadded, the Xing header after the 17 bytes of side information.
+    juce::MemoryBlock tag (original.getData(), 208);
+    tag[2] = (char) (tag[2] & ~0x02);
+    auto* bytes = static_cast<juce::uint8*> (tag.getData());
+    std::fill (bytes + 4, bytes + 208, (juce::uint8) 0);
+    std::memcpy (bytes + 21, "Xing\0\0\0\x01", 8);
+    bytes[29] = (juce::uint8) (frames >> 24);
+    bytes[30] = (juce::uint8) (frames >> 16);
+    bytes[31] = (juce::uint8) (frames >> 8);
+    bytes[32] = (juce::uint8) frames;
+
+    tag.append (original.getData(), original.getSize());
+    return writeBytes (file, tag);
+}
+} // namespace
+
+TEST (FileAnalysis, EveryFormatThatStatesItsLengthReportsBeingCutShort)
+{
+    const ScratchFolder scratch;
+    const double rate = 44100.0;
+    juce::Random random (5);
+    auto noisy = sine (50.0, 0.3f, 6.0, rate);
+
+    for (auto& s : noisy)
+        s += 0.2f * (random.nextFloat() - 0.5f);
+
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    const auto flacFile = writeAudio (flac, scratch.file ("whole.flac"), { noisy }, rate, 16);
+    const auto oggFile = writeAudio (ogg, scratch.file ("whole.ogg"), { noisy, noisy }, rate, 16);
+
+    const auto copyCut = [&scratch] (const juce::File& whole, const juce::String& name, double keptShare)
+    {
+        whole.copyFileTo (scratch.file (name));
+        return cutShort (scratch.file (name), keptShare);
+    };
+
+    // Files cut just before their end as well as mid-way: nothing is read as silence.
+    const juce::File cutFiles[] {
+        copyCut (flacFile, "end.flac", 0.995),
+        copyCut (flacFile, "middle.flac", 0.4),
+        copyCut (oggFile, "middle.ogg", 0.6),
+        copyCut (juce::File (GRUNDVIK_TOOLS_FIXTURES "/tone-50hz.mp3"), "frame.mp3", 0.93),
+        mp3WithXingCount (scratch.file ("counted.mp3"), 60),
+    };
+
+    const FileAnalysis analysis ({}, true);
+
+    for (const auto& file : { flacFile, oggFile, mp3WithXingCount (scratch.file ("whole.mp3"), 41) })
+        EXPECT_TRUE (analysis.analyse (file).succeeded()) << file.getFileName() << ": " << analysis.analyse (file).error;
+
+    for (const auto& file : cutFiles)
+    {
+        const auto result = analysis.analyse (file);
+        EXPECT_FALSE (result.succeeded()) << file.getFileName();
+        EXPECT_TRUE (result.error.startsWith ("archivo truncado")) << file.getFileName() << ": " << result.error;
+        EXPECT_FALSE (result.error.containsChar ('\n'));
+        EXPECT_TRUE (result.blocks.empty());
+    }
+}
+
+TEST (FileAnalysis, DamagedDataIsAnErrorNotSilence)
+{
+    const ScratchFolder scratch;
+    const double rate = 44100.0;
+    juce::Random random (9);
+    auto noisy = sine (50.0, 0.3f, 4.0, rate);
+
+    for (auto& s : noisy)
+        s += 0.2f * (random.nextFloat() - 0.5f);
+
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    for (auto* format : { static_cast<juce::AudioFormat*> (&flac), static_cast<juce::AudioFormat*> (&ogg) })
+    {
+        const auto file = damageMiddle (writeAudio (*format, scratch.file ("damaged" + format->getFileExtensions()[0]), { noisy }, rate, 16));
+        const auto result = FileAnalysis ({}, false).analyse (file);
+        EXPECT_FALSE (result.succeeded()) << file.getFileName();
+        EXPECT_TRUE (result.error.contains (juce::String::fromUTF8 ("dañados"))) << file.getFileName() << ": " << result.error;
+    }
+}
+
+TEST (FileAnalysis, StreamsInMemoryGoThroughTheSamePathAsFiles)
+{
+    const ScratchFolder scratch;
+    const double rate = 44100.0;
+    const auto tone = sine (50.0, 0.3f, 1.0, rate);
+    juce::FlacAudioFormat flac;
+    juce::AiffAudioFormat aiff;
+
+    const juce::File files[] {
+        writeWav (scratch.file ("tone.wav"), { tone }, rate),
+        writeAudio (aiff, scratch.file ("tone.aiff"), { tone }, rate, 24),
+        cutShort (writeAudio (flac, scratch.file ("cut.flac"), { tone }, rate, 16), 0.5),
+        juce::File (GRUNDVIK_TOOLS_FIXTURES "/tone-50hz.mp3"),
+        writeBytes (scratch.file ("low.wav"), wavBytes (4000, 1, 8000)),
+        writeBytes (scratch.file ("noise.bin"), juce::MemoryBlock (4000, true)),
+    };
+
+    const FileAnalysis analysis ({}, true);
+
+    for (const auto& file : files)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        const auto fromFile = analysis.analyse (file, "name");
+        const auto fromMemory = analysis.analyse (std::make_unique<juce::MemoryInputStream> (bytes, true), "name", file.getFileExtension());
+
+        EXPECT_EQ (fromMemory.error, fromFile.error) << file.getFileName();
+        EXPECT_EQ (fromMemory.samples, fromFile.samples) << file.getFileName();
+        EXPECT_EQ (fromMemory.blocks.size(), fromFile.blocks.size()) << file.getFileName();
+        EXPECT_EQ (fromMemory.finalValues.bandDeviationDb, fromFile.finalValues.bandDeviationDb) << file.getFileName();
+    }
+}
+
+TEST (FileAnalysis, RatesAndWidthsOutsideTheAnalysableRangeAreErrors)
+{
+    const ScratchFolder scratch;
+
+    // Below 8 kHz the bands drift from what the plug-in measures and near 240 Hz they alias;
+    // absurd rates and channel counts would make a worker allocate without bound.
+    const struct
+    {
+        juce::uint32 sampleRate;
+        juce::uint16 channels;
+        const char* expected;
+    } cases[] {
+        { 4000, 1, "fuera del margen analizable (8000 a 768000 Hz)" },
+        { 7999, 2, "fuera del margen analizable" },
+        { 8000, 1, nullptr },
+        { 768000, 1, nullptr },
+        { 768001, 1, "fuera del margen analizable" },
+        { 2000000000u, 1, "fuera del margen analizable" },
+        { 44100, 257, "hasta 256" },
+    };
+
+    const FileAnalysis analysis ({}, false);
+
+    for (const auto& c : cases)
+    {
+        const auto file = writeBytes (scratch.file ("case.wav"), wavBytes (c.sampleRate, c.channels, 9000));
+        const auto result = analysis.analyse (file);
+        const auto description = juce::String (c.sampleRate) + " Hz, " + juce::String (c.channels) + " channels";
+
+        if (c.expected == nullptr)
+        {
+            EXPECT_TRUE (result.succeeded()) << description << ": " << result.error;
+            continue;
+        }
+
+        EXPECT_TRUE (result.error.contains (juce::String::fromUTF8 (c.expected))) << description << ": " << result.error;
+    }
+}

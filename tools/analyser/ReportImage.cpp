@@ -284,14 +284,34 @@ namespace
         auto cards = area.removeFromRight (cardWidth * Bands::count);
         area.removeFromRight (20.0f);
 
+        auto titleRow = area.removeFromTop (50.0f);
+        auto subtitleRow = area.removeFromTop (24.0f);
+
         g.setColour (textBright);
         g.setFont (boldFont (46.0f));
-        g.drawText ("GRUNDVIK", area.removeFromTop (50.0f).withTrimmedLeft (2.0f), juce::Justification::centredLeft);
+        g.drawText ("GRUNDVIK", titleRow.withTrimmedLeft (2.0f), juce::Justification::centredLeft);
 
         g.setColour (textDim);
         g.setFont (semiBoldFont (20.0f));
-        g.drawText (utf8 ("INFORME DE GRAVES"), area.removeFromTop (24.0f), juce::Justification::centredLeft);
+        g.drawText (utf8 ("INFORME DE GRAVES"), subtitleRow, juce::Justification::centredLeft);
         area.removeFromTop (8.0f);
+
+        // The loudness, when measured, stands beside the title: the first number a mastering
+        // engineer looks for.
+        if (r.loudness && r.loudness->complete)
+        {
+            const auto& l = *r.loudness;
+            g.setColour (textBright);
+            g.setFont (semiBoldFont (32.0f));
+            g.drawText (std::isfinite (l.integratedLufs) ? juce::String (l.integratedLufs, 1) + " LUFS" : utf8 ("silencio"), titleRow, juce::Justification::bottomRight);
+
+            g.setColour (textDim);
+            g.setFont (regularFont (18.0f));
+            g.drawText (utf8 ("rango ") + juce::String (l.rangeLu, 1) + utf8 (" LU  ·  pico ") + ReportFormatter::decibels (l.samplePeakDbfs)
+                            + utf8 (" dBFS  ·  pico real ") + ReportFormatter::decibels (l.truePeakDbtp) + " dBTP",
+                        subtitleRow,
+                        juce::Justification::centredRight);
+        }
 
         g.setColour (textBright);
         g.setFont (semiBoldFont (28.0f));
@@ -341,7 +361,7 @@ namespace
 
             if (report.reference != nullptr)
             {
-                const auto& d = report.reference->medianDifferenceDb[band];
+                const auto& d = report.reference->shownDifferenceDb()[band];
                 g.setColour (referenceAmber);
                 g.drawText (d ? signedDb (*d) + " vs. ref." : juce::String ("ref. sin datos"), inner.removeFromTop (20.0f), juce::Justification::centredLeft);
             }
@@ -408,7 +428,11 @@ namespace
         if (report.reference != nullptr)
             if (const auto& median = report.reference->stats.bands[(size_t) band].medianDb)
             {
-                const auto y = yFor (*median);
+                // At equal loudness the reference is drawn where it would read at the mix's
+                // loudness, so the gap to the mix's line is the difference on the card.
+                const auto& reference = *report.reference;
+                const auto shift = reference.levelMatched ? (float) *reference.loudnessDifferenceLu : 0.0f;
+                const auto y = yFor (*median + shift);
                 juce::Path line;
                 line.startNewSubPath (lane.getX(), y);
                 line.lineTo (lane.getRight(), y);
@@ -519,7 +543,9 @@ namespace
         item (juce::Colours::black.withAlpha (0.6f), utf8 ("asentamiento (no cuenta)"), false);
 
         if (reference != nullptr)
-            item (referenceAmber, "mediana de la referencia (" + juce::File::createFileWithoutCheckingPath ("/" + reference->fileName).getFileName() + ")", true);
+            item (referenceAmber, "mediana de la referencia" + juce::String (reference->levelMatched ? " a igual sonoridad" : "") + " ("
+                                      + juce::File::createFileWithoutCheckingPath ("/" + reference->fileName).getFileName() + ")",
+                  true);
     }
 } // namespace
 
