@@ -324,6 +324,12 @@ TEST (AnalyserCommand, ProgressLineShowsShareSpeedAndTimeLeft)
     EXPECT_NE (line.find ("50 %"), std::string::npos) << line;
     EXPECT_NE (line.find ("5.0x tiempo real"), std::string::npos) << line;
     EXPECT_NE (line.find ("quedan 0:02"), std::string::npos) << line;
+
+    // The whole batch: a quarter of its bytes done in 10 s, 500 s of audio among them.
+    const auto batch = ProgressDisplay::describeBatch (3, 12, 500.0, 10.0, 0.25);
+    EXPECT_NE (batch.find ("3 de 12 archivos terminados"), std::string::npos) << batch;
+    EXPECT_NE (batch.find ("50.0x tiempo real"), std::string::npos) << batch;
+    EXPECT_NE (batch.find ("quedan 0:30"), std::string::npos) << batch;
 }
 
 TEST (AnalyserCommand, StatisticsAgreeWithTheBlockSeriesTheyComeFrom)

@@ -87,8 +87,35 @@ TEST (AnalyserOptions, ReadsTheReportOptions)
     EXPECT_EQ (o.inputs, juce::StringArray ("a.wav", "b", "--odd-name.wav"));
     EXPECT_TRUE (o.wantsStatistics());
 
+    EXPECT_TRUE (o.levelMatch && ! o.loudness && ! o.jsonLines);
+    EXPECT_EQ (o.jobs, 0) << "one worker per core";
+
     EXPECT_TRUE (parse ("--help").succeeded()) << "help needs no file";
     EXPECT_TRUE (parse ("-h").options.help);
+}
+
+TEST (AnalyserOptions, ReadsTheCatalogueOptions)
+{
+    const auto parsed = parse ("a.wav --files-from list.txt b.wav --files-from=- --jsonl --jobs 3 --loudness --no-level-match --summary-csv t.csv");
+    ASSERT_TRUE (parsed.succeeded()) << parsed.error;
+    const auto& o = parsed.options;
+    EXPECT_EQ (o.inputs, juce::StringArray ("a.wav", "b.wav"));
+    ASSERT_EQ (o.fileLists.size(), 2u);
+    EXPECT_EQ (o.fileLists[0].path, "list.txt");
+    EXPECT_EQ (o.fileLists[0].inputsBefore, 1) << "after a.wav, before b.wav";
+    EXPECT_EQ (o.fileLists[1].path, "-");
+    EXPECT_EQ (o.fileLists[1].inputsBefore, 2);
+    EXPECT_TRUE (o.jsonLines && o.loudness && ! o.levelMatch);
+    EXPECT_EQ (o.jobs, 3);
+    EXPECT_EQ (o.summaryCsvPath, "t.csv");
+    EXPECT_TRUE (parse ("--files-from list.txt").succeeded()) << "a list alone is enough";
+
+    // The shell expands "--summary-from shards/*.jsonl" into one option and several names.
+    const auto shards = parse ("--summary-from a.jsonl b.jsonl c.jsonl --json --check");
+    ASSERT_TRUE (shards.succeeded()) << shards.error;
+    EXPECT_TRUE (shards.options.summarisesShards());
+    EXPECT_EQ (shards.options.summarySources, juce::StringArray ("a.jsonl", "b.jsonl", "c.jsonl"));
+    EXPECT_TRUE (shards.options.inputs.isEmpty());
 }
 
 TEST (AnalyserOptions, RejectsBadInputNamingTheOption)
@@ -116,6 +143,16 @@ TEST (AnalyserOptions, RejectsBadInputNamingTheOption)
         { "--settle -1 a.wav", "--settle" },
         { "--check-share 101 a.wav", "--check-share" },
         { "--png= a.wav", "--png" },
+        { "--jobs 0 a.wav", "--jobs" },
+        { "--jobs 1025 a.wav", "--jobs" },
+        { "--jobs two a.wav", "--jobs" },
+        { "--json --jsonl a.wav", "--jsonl" },
+        { "--jsonl --csv - a.wav", "--csv -" },
+        { "--summary-csv - --csv - a.wav", "--summary-csv -" },
+        { "--files-from - --files-from - a.wav", "solo puede darse una vez" },
+        { "--summary-from s.jsonl --png out/", "--png" },
+        { "--summary-from s.jsonl --files-from list.txt", "--files-from" },
+        { "--files-from", "--files-from" },
         { "--json", "archivo" },
         { "", "archivo" },
     };

@@ -44,22 +44,30 @@ struct Bs1770
     /** The loudness of every block of the given length, stepping 100 ms. */
     static std::vector<double> blockLoudness (const Channels& channels, double blockSeconds)
     {
-        std::vector<std::vector<double>> weighted;
+        // Running sums of the squares, so each block's mean square is one subtraction.
+        std::vector<std::vector<double>> sums;
 
         for (const auto& c : channels)
-            weighted.push_back (kWeighted (c));
+        {
+            const auto y = kWeighted (c);
+            std::vector<double> running (y.size() + 1, 0.0);
+
+            for (size_t i = 0; i < y.size(); ++i)
+                running[i + 1] = running[i] + y[i] * y[i];
+
+            sums.push_back (std::move (running));
+        }
 
         const auto length = (size_t) (blockSeconds * rate);
         const auto step = (size_t) (0.1 * rate);
         std::vector<double> loudness;
 
-        for (size_t start = 0; start + length <= weighted[0].size(); start += step)
+        for (size_t start = 0; start + length < sums[0].size(); start += step)
         {
             double sum = 0.0;
 
-            for (const auto& y : weighted)
-                for (size_t i = start; i < start + length; ++i)
-                    sum += y[i] * y[i] / (double) length;
+            for (const auto& running : sums)
+                sum += (running[start + length] - running[start]) / (double) length;
 
             loudness.push_back (-0.691 + 10.0 * std::log10 (sum));
         }
