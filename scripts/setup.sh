@@ -15,7 +15,7 @@ packages=(
   # the analyser: loudness (EBU R128) and JSON; GNU parallel for its across-machines test
   libebur128-dev nlohmann-json3-dev parallel
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev time
   lilv-utils xvfb xauth x11-utils imagemagick sox openssl python3
   # packaging and its checks
   lintian desktop-file-utils

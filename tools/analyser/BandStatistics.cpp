@@ -24,7 +24,7 @@ BandStatistics::Verdict BandStatistics::verdict (double requiredShare) const noe
     return tooLoudShare >= tooQuietShare ? Verdict::tooLoud : Verdict::tooQuiet;
 }
 
-std::optional<float> weightedPercentile (std::vector<std::pair<float, double>> valuesAndWeights, double q)
+std::vector<std::optional<float>> weightedPercentiles (std::vector<std::pair<float, double>> valuesAndWeights, const std::vector<double>& qs)
 {
     double total = 0.0;
 
@@ -32,26 +32,43 @@ std::optional<float> weightedPercentile (std::vector<std::pair<float, double>> v
         total += std::max (0.0, weight);
 
     if (total <= 0.0)
-        return std::nullopt;
+        return std::vector<std::optional<float>> (qs.size());
 
+    // Sorted once for every percentile: a long file has a great many blocks.
     std::sort (valuesAndWeights.begin(), valuesAndWeights.end(), [] (const auto& a, const auto& b)
                { return a.first < b.first; });
 
-    const auto target = juce::jlimit (0.0, 1.0, q) * total - shareSlack * total;
-    double cumulative = 0.0;
+    std::vector<std::optional<float>> results;
 
-    for (const auto& [value, weight] : valuesAndWeights)
+    for (const auto q : qs)
     {
-        if (weight <= 0.0)
-            continue;
+        const auto target = juce::jlimit (0.0, 1.0, q) * total - shareSlack * total;
+        double cumulative = 0.0;
+        std::optional<float> found;
 
-        cumulative += weight;
+        for (const auto& [value, weight] : valuesAndWeights)
+        {
+            if (weight <= 0.0)
+                continue;
 
-        if (cumulative >= target)
-            return value;
+            cumulative += weight;
+
+            if (cumulative >= target)
+            {
+                found = value;
+                break;
+            }
+        }
+
+        results.push_back (found.has_value() ? found : std::optional<float> (valuesAndWeights.back().first));
     }
 
-    return valuesAndWeights.back().first;
+    return results;
+}
+
+std::optional<float> weightedPercentile (std::vector<std::pair<float, double>> valuesAndWeights, double q)
+{
+    return weightedPercentiles (std::move (valuesAndWeights), { q }).front();
 }
 
 double FileStatistics::defaultSettleSeconds (int band) noexcept
@@ -135,9 +152,10 @@ FileStatistics FileStatistics::compute (const AnalysisResult& result, std::optio
             s.tooQuietShare = quiet / s.analysedSeconds;
         }
 
-        s.p10Db = weightedPercentile (weighted, 0.1);
-        s.medianDb = weightedPercentile (weighted, 0.5);
-        s.p90Db = weightedPercentile (weighted, 0.9);
+        const auto percentiles = weightedPercentiles (std::move (weighted), { 0.1, 0.5, 0.9 });
+        s.p10Db = percentiles[0];
+        s.medianDb = percentiles[1];
+        s.p90Db = percentiles[2];
     }
 
     return stats;

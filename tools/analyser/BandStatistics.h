@@ -68,3 +68,6 @@ struct FileStatistics final
 /** The smallest value whose cumulative weight reaches the fraction q (0 to 1) of the total;
     empty for no positive weight. Exposed for the tests. */
 std::optional<float> weightedPercentile (std::vector<std::pair<float, double>> valuesAndWeights, double q);
+
+/** The same for several fractions at once, sorting the values only once. */
+std::vector<std::optional<float>> weightedPercentiles (std::vector<std::pair<float, double>> valuesAndWeights, const std::vector<double>& qs);

@@ -97,7 +97,9 @@ AnalysisResult FileAnalysis::analyse (const juce::File& file, const juce::String
     if (stream == nullptr)
         return fail ("no se puede abrir");
 
-    return analyse (std::move (stream), name, file.getFileExtension(), progress);
+    // The framework's WAV and AIFF readers read a few kilobytes at a time; a buffer in front
+    // saves most of the system calls. A failing read still comes back short through it.
+    return analyse (std::make_unique<juce::BufferedInputStream> (stream.release(), 1 << 18, true), name, file.getFileExtension(), progress);
 }
 
 AnalysisResult FileAnalysis::analyse (std::unique_ptr<juce::InputStream> stream, const juce::String& name, const juce::String& extensionHint, const ProgressCallback& progress) const

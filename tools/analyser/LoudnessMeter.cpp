@@ -48,7 +48,9 @@ LoudnessMeter::LoudnessMeter (double sampleRate, const juce::AudioChannelSet& la
     : scope (s)
     , numChannels (layout.size())
 {
-    const auto mode = scope == Scope::everything ? (EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK) : EBUR128_MODE_I;
+    // The peaks come from the true-peak meter, which sees every sample anyway: the library's
+    // own sample peak would cost another pass over the audio.
+    const auto mode = scope == Scope::everything ? (EBUR128_MODE_I | EBUR128_MODE_LRA) : EBUR128_MODE_I;
     auto* handle = numChannels > 0 ? ebur128_init ((unsigned int) numChannels, (unsigned long) std::lround (sampleRate), mode) : nullptr;
 
     if (handle == nullptr)
@@ -110,13 +112,7 @@ LoudnessMeasurement LoudnessMeter::getMeasurement() const
     if (ebur128_loudness_range (state->handle, &value) == EBUR128_SUCCESS)
         m.rangeLu = value;
 
-    double samplePeak = 0.0;
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        if (ebur128_sample_peak (state->handle, (unsigned int) channel, &value) == EBUR128_SUCCESS)
-            samplePeak = juce::jmax (samplePeak, value);
-
-    m.samplePeakDbfs = toDecibels (samplePeak);
+    m.samplePeakDbfs = toDecibels (truePeak->getSamplePeak());
     m.truePeakDbtp = toDecibels (truePeak->getPeak());
     m.complete = true;
     return m;

@@ -83,11 +83,9 @@ int TruePeakMeter::oversamplingFor (double sampleRate) noexcept
 
 float TruePeakMeter::runKernel (const float* input, int numSamples, float current) const noexcept
 {
+    // At 192 kHz and above the samples are the peak.
     if (numPhases == 0)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (input, numSamples);
-        return juce::jmax (current, -range.getStart(), range.getEnd());
-    }
+        return juce::jmax (current, samplePeak);
 
     return kernel (input, numSamples, coefficients.data(), numPhases, current);
 }
@@ -97,6 +95,8 @@ void TruePeakMeter::process (const float* const* channels, int numSamples)
     for (size_t channel = 0; channel < buffers.size(); ++channel)
     {
         auto& buffer = buffers[channel];
+        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[channel], numSamples);
+        samplePeak = juce::jmax (samplePeak, -range.getStart(), range.getEnd());
 
         for (int done = 0; done < numSamples;)
         {

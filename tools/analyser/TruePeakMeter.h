@@ -51,6 +51,9 @@ public:
         the last sample included: the signal is taken to fall silent after it. */
     float getPeak() const;
 
+    /** The largest sample magnitude so far (the sample peak), as a linear magnitude. */
+    float getSamplePeak() const noexcept { return samplePeak; }
+
 private:
     /** Room for new samples in each channel's buffer, behind the history. */
     static constexpr int chunkSamples = 4096;
@@ -61,6 +64,6 @@ private:
     int numPhases = 0;
     std::vector<float> coefficients;
     std::vector<std::vector<float>> buffers;
-    float peak = 0.0f;
+    float peak = 0.0f, samplePeak = 0.0f;
     TruePeakKernels::Function kernel = nullptr;
 };
