@@ -154,7 +154,8 @@ void feedEngine (const juce::AudioBuffer<float>& loop, double sampleRate, double
 /** The processor alone on the same audio, in the analyser's blocks. */
 Took runEngine (const juce::AudioBuffer<float>& loop, double sampleRate, double seconds)
 {
-    return timed ([&] { feedEngine (loop, sampleRate, seconds); });
+    return timed ([&]
+                  { feedEngine (loop, sampleRate, seconds); });
 }
 
 void longWavAgainstEngine (benchmark::State& state)

@@ -35,9 +35,9 @@ const std::array<double, 4> fine { 0.0, 95.0, 3.0, 2.0 };
 TEST (CatalogueSummary, CountsVerdictsRanksTheFurthestOutAndDoesNotDependOnOrder)
 {
     std::vector<Value> objects {
-        fileObject ("a.wav", { { { 4.0, 50.0, 45.0, 5.0 }, fine, fine, fine } }, -14.0),  // 30 Hz 2.5 dB over
-        fileObject ("b.wav", { { { -7.0, 40.0, 0.0, 60.0 }, fine, fine, fine } }, -9.5),  // 4 dB under
-        fileObject ("c.wav", { { { 4.0, 60.0, 40.0, 0.0 }, fine, fine, fine } }, -23.0),  // 2.5 dB over, like a
+        fileObject ("a.wav", { { { 4.0, 50.0, 45.0, 5.0 }, fine, fine, fine } }, -14.0), // 30 Hz 2.5 dB over
+        fileObject ("b.wav", { { { -7.0, 40.0, 0.0, 60.0 }, fine, fine, fine } }, -9.5), // 4 dB under
+        fileObject ("c.wav", { { { 4.0, 60.0, 40.0, 0.0 }, fine, fine, fine } }, -23.0), // 2.5 dB over, like a
         fileObject ("d.wav", { { fine, fine, fine, fine } }, -11.0),
         fileObject ("e.wav", { { { 1.0, 89.9, 10.1, 0.0 }, fine, fine, fine } }, std::nullopt), // misses 90 %, median inside
         { { "file", "broken.wav" }, { "error", "no existe" } },

@@ -21,6 +21,18 @@ Channels lowEndStereo (double seconds, double rate)
     return { left, right };
 }
 
+/** A 50 Hz tone over loud noise, which keeps compressed files large enough to cut. */
+std::vector<float> noisyTone (double seconds, double rate, int seed)
+{
+    juce::Random random (seed);
+    auto samples = sine (50.0, 0.3f, seconds, rate);
+
+    for (auto& s : samples)
+        s += 0.2f * (random.nextFloat() - 0.5f);
+
+    return samples;
+}
+
 void setParameter (juce::RangedAudioParameter* p, float plainValue)
 {
     p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
@@ -156,15 +168,7 @@ TEST (FileAnalysis, ReadsAiffAndFlacAndFilesWhoseExtensionLies)
     ASSERT_TRUE (reference.succeeded());
 
     const auto writeWith = [&] (juce::AudioFormat& format, const juce::String& name)
-    {
-        const auto file = scratch.file (name);
-        auto stream = file.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
-        stream.release();
-        const float* channels[] { tone.data() };
-        writer->writeFromFloatArrays (channels, 1, (int) tone.size());
-        return file;
-    };
+    { return writeAudio (format, scratch.file (name), { tone }, rate, 16); };
 
     juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
@@ -218,21 +222,10 @@ TEST (FileAnalysis, CatchesFlacCutOffMidWay)
 {
     const ScratchFolder scratch;
     const double rate = 44100.0;
-    juce::Random random (3);
-    auto noise = sine (50.0, 0.3f, 6.0, rate);
+    const auto noise = noisyTone (6.0, rate, 3);
 
-    for (auto& s : noise)
-        s += 0.2f * (random.nextFloat() - 0.5f); // noise keeps the FLAC file large
-
-    const auto whole = scratch.file ("whole.flac");
-    {
-        juce::FlacAudioFormat flac;
-        auto stream = whole.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
-        stream.release();
-        const float* channels[] { noise.data() };
-        writer->writeFromFloatArrays (channels, 1, (int) noise.size());
-    }
+    juce::FlacAudioFormat flac;
+    const auto whole = writeAudio (flac, scratch.file ("whole.flac"), { noise }, rate, 16);
 
     const auto intact = FileAnalysis ({}, false).analyse (whole);
     EXPECT_TRUE (intact.succeeded()) << intact.error;
@@ -321,11 +314,7 @@ TEST (FileAnalysis, EveryFormatThatStatesItsLengthReportsBeingCutShort)
 {
     const ScratchFolder scratch;
     const double rate = 44100.0;
-    juce::Random random (5);
-    auto noisy = sine (50.0, 0.3f, 6.0, rate);
-
-    for (auto& s : noisy)
-        s += 0.2f * (random.nextFloat() - 0.5f);
+    const auto noisy = noisyTone (6.0, rate, 5);
 
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;
@@ -366,11 +355,7 @@ TEST (FileAnalysis, DamagedDataIsAnErrorNotSilence)
 {
     const ScratchFolder scratch;
     const double rate = 44100.0;
-    juce::Random random (9);
-    auto noisy = sine (50.0, 0.3f, 4.0, rate);
-
-    for (auto& s : noisy)
-        s += 0.2f * (random.nextFloat() - 0.5f);
+    const auto noisy = noisyTone (4.0, rate, 9);
 
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;

@@ -174,8 +174,7 @@ TEST (Loudness, AgreesWithAStraightforwardBs1770Computation)
         const char* name;
         Channels channels;
     } cases[] {
-        { "steps", { join ({ noise (12.0, 0.3f, 1), noise (4.0, 0.0001f, 2), noise (14.0, 0.05f, 3), noise (5.0, 0.02f, 4) }),
-                     join ({ sine (300.0, 0.2f, 12.0, rate), noise (4.0, 0.0001f, 5), sine (2000.0, 0.04f, 14.0, rate), noise (5.0, 0.01f, 6) }) } },
+        { "steps", { join ({ noise (12.0, 0.3f, 1), noise (4.0, 0.0001f, 2), noise (14.0, 0.05f, 3), noise (5.0, 0.02f, 4) }), join ({ sine (300.0, 0.2f, 12.0, rate), noise (4.0, 0.0001f, 5), sine (2000.0, 0.04f, 14.0, rate), noise (5.0, 0.01f, 6) }) } },
         { "tone", { sine (1000.0, 0.1f, 5.0, rate) } },
         { "step", { join ({ sine (1000.0, 0.3f, 20.0, rate), sine (1000.0, 0.075f, 20.0, rate) }), join ({ sine (500.0, 0.3f, 20.0, rate), sine (500.0, 0.075f, 20.0, rate) }) } },
         { "bass", { mix (sine (45.0, 0.5f, 8.0, rate), noise (8.0, 0.05f, 7)), sine (60.0, 0.4f, 8.0, rate) } },

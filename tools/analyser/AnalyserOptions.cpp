@@ -68,8 +68,7 @@ const juce::StringArray modeNames { "plano", "balanceado", "extremo" };
 const juce::StringArray reactionNames { "rapida", "normal", "lenta" };
 
 const juce::StringArray flagOptions { "--json", "--blocks", "--help", "-h", "--stats", "--check", "--quiet", "-q", "--jsonl", "--loudness", "--no-level-match" };
-const juce::StringArray valueOptions { "--mode", "--reaction", "--gain", "--block", "--settle", "--png", "--csv", "--reference", "--check-share",
-                                       "--files-from", "--jobs", "--summary-from", "--summary-csv" };
+const juce::StringArray valueOptions { "--mode", "--reaction", "--gain", "--block", "--settle", "--png", "--csv", "--reference", "--check-share", "--files-from", "--jobs", "--summary-from", "--summary-csv" };
 
 /** Options that only make sense when files are analysed, not when shards are summarised. */
 const juce::StringArray analysisOnlyOptions { "--png", "--csv", "--reference", "--blocks", "--loudness", "--files-from", "--jsonl", "--stats", "--settle" };

@@ -78,7 +78,7 @@ namespace
             return std::nullopt;
 
         const auto version = (h[1] >> 3) & 3; // 0: MPEG 2.5, 2: MPEG 2, 3: MPEG 1
-        const auto layer = (h[1] >> 1) & 3;   // 1: III, 2: II, 3: I
+        const auto layer = (h[1] >> 1) & 3; // 1: III, 2: II, 3: I
         const auto bitrateIndex = (h[2] >> 4) & 15;
         const auto rateIndex = (h[2] >> 2) & 3;
         const auto padding = (h[2] >> 1) & 1;

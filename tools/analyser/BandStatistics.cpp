@@ -24,6 +24,23 @@ BandStatistics::Verdict BandStatistics::verdict (double requiredShare) const noe
     return tooLoudShare >= tooQuietShare ? Verdict::tooLoud : Verdict::tooQuiet;
 }
 
+const char* BandStatistics::verdictCode (Verdict verdict) noexcept
+{
+    switch (verdict)
+    {
+        case Verdict::within:
+            return "within";
+        case Verdict::tooLoud:
+            return "tooLoud";
+        case Verdict::tooQuiet:
+            return "tooQuiet";
+        case Verdict::noData:
+            break;
+    }
+
+    return "noData";
+}
+
 std::vector<std::optional<float>> weightedPercentiles (std::vector<std::pair<float, double>> valuesAndWeights, const std::vector<double>& qs)
 {
     double total = 0.0;

@@ -45,6 +45,9 @@ struct BandStatistics final
 
     /** The verdict for a required share of time within tolerance (0 to 1). */
     Verdict verdict (double requiredShare) const noexcept;
+
+    /** A verdict's name in the JSON and CSV reports: "within", "tooLoud", "tooQuiet", "noData". */
+    static const char* verdictCode (Verdict verdict) noexcept;
 };
 
 /** The statistics of all four bands of one analysed file. */

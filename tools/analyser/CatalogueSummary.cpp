@@ -62,23 +62,6 @@ std::string csvField (const juce::String& text)
     return "\"" + text.replace ("\"", "\"\"").toStdString() + "\"";
 }
 
-const char* verdictCode (BandStatistics::Verdict verdict)
-{
-    switch (verdict)
-    {
-        case BandStatistics::Verdict::within:
-            return "within";
-        case BandStatistics::Verdict::tooLoud:
-            return "tooLoud";
-        case BandStatistics::Verdict::tooQuiet:
-            return "tooQuiet";
-        case BandStatistics::Verdict::noData:
-            break;
-    }
-
-    return "noData";
-}
-
 /** The first edge of the 2 LU histogram bin a loudness falls in. */
 int binStart (double lufs)
 {
@@ -376,7 +359,7 @@ std::string CatalogueSummary::toCsv (double requiredShare) const
         s += "," + csvNumber (e.seconds) + "," + csvNumber (e.sampleRate) + "," + std::to_string (e.channels) + "," + csvNumber (e.inputLevelDb);
 
         for (const auto& b : e.bands)
-            s += b ? "," + csvNumber (b->withinShare * 100.0) + "," + csvNumber (b->medianDb ? std::optional<double> (*b->medianDb) : std::nullopt) + "," + verdictCode (b->verdict (requiredShare))
+            s += b ? "," + csvNumber (b->withinShare * 100.0) + "," + csvNumber (b->medianDb ? std::optional<double> (*b->medianDb) : std::nullopt) + "," + BandStatistics::verdictCode (b->verdict (requiredShare))
                    : std::string (",,,");
 
         s += "," + csvNumber (e.integratedLufs) + "," + csvNumber (e.rangeLu) + "," + csvNumber (e.samplePeakDbfs) + "," + csvNumber (e.truePeakDbtp) + "\n";

@@ -11,23 +11,6 @@ namespace
     const juce::StringArray expandedKeys { "stats", "bands", "reference" };
     const juce::StringArray summaryExpandedKeys { "summary", "bands", "loudness", "histogram" };
 
-    const char* verdictCode (BandStatistics::Verdict verdict)
-    {
-        switch (verdict)
-        {
-            case BandStatistics::Verdict::within:
-                return "within";
-            case BandStatistics::Verdict::tooLoud:
-                return "tooLoud";
-            case BandStatistics::Verdict::tooQuiet:
-                return "tooQuiet";
-            case BandStatistics::Verdict::noData:
-                break;
-        }
-
-        return "noData";
-    }
-
     Value numbers (const std::array<float, Bands::count>& values)
     {
         auto array = Value::array();
@@ -68,7 +51,7 @@ namespace
                                { "p90Db", number (b.p90Db) },
                                { "longestOutsideSeconds", number (b.longestOutsideSeconds) },
                                { "longestOutsideStartSeconds", number (b.longestOutsideStartSeconds) },
-                               { "verdict", verdictCode (b.verdict (requiredShare)) },
+                               { "verdict", BandStatistics::verdictCode (b.verdict (requiredShare)) },
                                { "verdictText", ReportFormatter::verdictLine ((int) band, b, requiredShare) } });
         }
 

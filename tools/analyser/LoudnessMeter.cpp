@@ -7,7 +7,10 @@
 /** The library's state, which its header declares as an unnamed type. */
 struct LoudnessMeter::LibraryState
 {
-    explicit LibraryState (ebur128_state* h) noexcept : handle (h) {}
+    explicit LibraryState (ebur128_state* h) noexcept
+        : handle (h)
+    {
+    }
     ~LibraryState() { ebur128_destroy (&handle); }
 
     ebur128_state* handle = nullptr;

@@ -86,20 +86,20 @@ namespace
 
     /** What the reference lines compare: at equal loudness or not, and why not. */
     std::string referenceBasis (const ReferenceComparison& reference, const ReportOptions& options)
-{
-    if (reference.levelMatched)
     {
-        const auto d = *reference.loudnessDifferenceLu;
-        return "diferencia de medianas a igual sonoridad; "
-               + (std::abs (d) < 0.05 ? std::string ("la mezcla y la referencia suenan igual de fuerte")
-                                      : format ("la mezcla suena %.1f LU ", std::abs (d)) + (d > 0 ? "más fuerte" : "más suave"));
+        if (reference.levelMatched)
+        {
+            const auto d = *reference.loudnessDifferenceLu;
+            return "diferencia de medianas a igual sonoridad; "
+                   + (std::abs (d) < 0.05 ? std::string ("la mezcla y la referencia suenan igual de fuerte")
+                                          : format ("la mezcla suena %.1f LU ", std::abs (d)) + (d > 0 ? "más fuerte" : "más suave"));
+        }
+
+        if (options.levelMatch)
+            return "diferencia de medianas sin igualar: sin sonoridad integrada medible";
+
+        return "diferencia de medianas";
     }
-
-    if (options.levelMatch)
-        return "diferencia de medianas sin igualar: sin sonoridad integrada medible";
-
-    return "diferencia de medianas";
-}
 } // namespace
 
 std::string format (const char* pattern, ...)
@@ -133,7 +133,7 @@ std::string decibels (double value)
 std::string loudnessLine (const LoudnessMeasurement& loudness)
 {
     const auto integrated = std::isfinite (loudness.integratedLufs) ? decibels (loudness.integratedLufs) + " LUFS integrada"
-                                                                     : std::string ("sin sonoridad integrada (silencio)");
+                                                                    : std::string ("sin sonoridad integrada (silencio)");
     return "Sonoridad: " + integrated + format (", rango %.1f LU", loudness.rangeLu) + ", pico de muestra " + decibels (loudness.samplePeakDbfs)
            + " dBFS, pico real " + decibels (loudness.truePeakDbtp) + " dBTP";
 }

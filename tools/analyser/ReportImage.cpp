@@ -543,9 +543,7 @@ namespace
         item (juce::Colours::black.withAlpha (0.6f), utf8 ("asentamiento (no cuenta)"), false);
 
         if (reference != nullptr)
-            item (referenceAmber, "mediana de la referencia" + juce::String (reference->levelMatched ? " a igual sonoridad" : "") + " ("
-                                      + juce::File::createFileWithoutCheckingPath ("/" + reference->fileName).getFileName() + ")",
-                  true);
+            item (referenceAmber, "mediana de la referencia" + juce::String (reference->levelMatched ? " a igual sonoridad" : "") + " (" + juce::File::createFileWithoutCheckingPath ("/" + reference->fileName).getFileName() + ")", true);
     }
 } // namespace
 
