@@ -286,6 +286,21 @@ juce::File damageMiddle (const juce::File& file)
     return writeBytes (file, data);
 }
 
+/** A FLAC file whose header claims 2^36 - 1 samples, far more than it holds. */
+juce::File flacClaimingTooMuch (const juce::File& whole, const juce::File& file)
+{
+    juce::MemoryBlock data;
+    whole.loadFileAsData (data);
+
+    // "fLaC", the block header, then STREAMINFO: the total is the low 36 bits of bytes 18 to 25.
+    data[21] = (char) (data[21] | 0x0f);
+
+    for (size_t i = 22; i < 26; ++i)
+        data[i] = (char) 0xff;
+
+    return writeBytes (file, data);
+}
+
 /** A copy of the MP3 fixture behind a first frame carrying a Xing header that counts the
     given number of frames, as the encoders that write one do. */
 juce::File mp3WithXingCount (const juce::File& file, int frames)
@@ -334,6 +349,7 @@ TEST (FileAnalysis, EveryFormatThatStatesItsLengthReportsBeingCutShort)
         copyCut (oggFile, "middle.ogg", 0.6),
         copyCut (juce::File (GRUNDVIK_TOOLS_FIXTURES "/tone-50hz.mp3"), "frame.mp3", 0.93),
         mp3WithXingCount (scratch.file ("counted.mp3"), 60),
+        flacClaimingTooMuch (flacFile, scratch.file ("claims.flac")),
     };
 
     const FileAnalysis analysis ({}, true);

@@ -111,7 +111,8 @@ public:
 
     int run (bool showProgress)
     {
-        if (batch && png.isWanted() && ! png.isFolder())
+        // One picture file is fine for one input, whatever the output form.
+        if (inputs.isBatch && png.isWanted() && ! png.isFolder())
         {
             err << programName << ": --png: " << utf8 ("con varios archivos indica una carpeta (por ejemplo informes/)").toStdString() << "\n";
             return AnalyserApp::usageError;

@@ -165,8 +165,11 @@ AnalysisResult FileAnalysis::analyseReader (juce::AudioFormatReader& reader, con
     juce::AudioBuffer<float> audio (result.channels, readSize);
     juce::MidiBuffer midi;
 
+    // The length is only what the header claims until the data bears it out: a million
+    // blocks at most (about 3 hours at 48 kHz in blocks of 512) are set aside up front, and a
+    // longer series grows as it comes.
     if (keepBlocks)
-        result.blocks.reserve ((size_t) ((result.samples + blockSize - 1) / blockSize));
+        result.blocks.reserve ((size_t) juce::jmin ((result.samples + blockSize - 1) / blockSize, (juce::int64) 1 << 20));
 
     std::unique_ptr<LoudnessMeter> loudnessMeter;
 
