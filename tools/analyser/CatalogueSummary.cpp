@@ -7,10 +7,17 @@
 
 namespace
 {
-using JsonText::getNumber;
 using JsonText::number;
 using JsonText::Value;
 using ReportFormatter::format;
+
+/** A number from a file's object, if it is there and believable: shards come from elsewhere,
+    and a value no analysis gives (1e300 dB, say) is taken as missing rather than converted. */
+std::optional<double> getNumber (const Value& object, const char* key)
+{
+    const auto value = JsonText::getNumber (object, key);
+    return value && std::abs (*value) < 1.0e12 ? value : std::nullopt;
+}
 
 std::optional<float> optionalFloat (const std::optional<double>& value)
 {
@@ -65,7 +72,7 @@ std::string csvField (const juce::String& text)
 /** The first edge of the 2 LU histogram bin a loudness falls in. */
 int binStart (double lufs)
 {
-    return 2 * (int) std::floor (lufs / 2.0);
+    return 2 * (int) std::floor (juce::jlimit (-1.0e6, 1.0e6, lufs) / 2.0);
 }
 } // namespace
 
@@ -83,7 +90,7 @@ bool CatalogueSummary::add (const Value& object)
     if (entry.error.isEmpty())
     {
         entry.sampleRate = getNumber (object, "sampleRate").value_or (0.0);
-        entry.channels = (int) getNumber (object, "channels").value_or (0.0);
+        entry.channels = (int) juce::jlimit (0.0, 1.0e6, getNumber (object, "channels").value_or (0.0));
         entry.seconds = entry.sampleRate > 0.0 ? getNumber (object, "samples").value_or (0.0) / entry.sampleRate : 0.0;
 
         if (const auto final = object.find ("final"); final != object.end())
@@ -282,7 +289,9 @@ std::string CatalogueSummary::toText (double requiredShare) const
     std::string s = format ("Resumen del catálogo: %zu archivos, %zu analizados, %zu con error, ", entries.size(), entries.size() - failed, failed)
                     + clockText (totalSeconds()) + " de audio\n";
 
-    s += format ("Pasan: dentro de tolerancia al menos el %.1f %% del tiempo; si no, lo que más domina.\n", requiredShare * 100.0);
+    s += format ("Una banda pasa si está dentro de tolerancia al menos el %.1f %% del tiempo; si no, cuenta como\n"
+                 "fuerte o débil según el lado en que pasa más tiempo.\n",
+                 requiredShare * 100.0);
     s += padRight ("Banda", 7) + padLeft ("Pasan", 8) + padLeft ("Fuertes", 9) + padLeft ("Débiles", 9) + padLeft ("Sin datos", 11) + "\n";
     const auto counts = countBands (requiredShare);
 
