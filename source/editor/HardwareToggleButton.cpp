@@ -1,5 +1,7 @@
 #include "HardwareToggleButton.h"
 
+#include "ReadOnlyAccessibleText.h"
+
 HardwareToggleButton::HardwareToggleButton (const juce::String& labelText)
     : juce::Button (labelText)
     , labelFont (juce::FontOptions (14.0f, juce::Font::plain))
@@ -73,4 +75,56 @@ void HardwareToggleButton::paintButton (juce::Graphics& g, bool, bool)
         g.setColour (juce::Colour (0xFF000000));
         drawCaption (key);
     }
+}
+
+namespace
+{
+/** The framework's button handler, with Spanish values: a key is "activado" or "desactivado". */
+class KeyAccessibilityHandler final : public juce::AccessibilityHandler
+{
+public:
+    explicit KeyAccessibilityHandler (juce::Button& keyToWrap)
+        : juce::AccessibilityHandler (keyToWrap,
+                                      keyToWrap.getRadioGroupId() != 0 ? juce::AccessibilityRole::radioButton
+                                                                       : juce::AccessibilityRole::toggleButton,
+                                      makeActions (keyToWrap),
+                                      Interfaces { std::make_unique<ReadOnlyAccessibleText> ([&keyToWrap]
+                                                                                             { return juce::String (keyToWrap.getToggleState() ? "activado" : "desactivado"); }) })
+        , key (keyToWrap)
+    {
+    }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+        return key.getToggleState() ? state.withChecked() : state;
+    }
+
+    juce::String getTitle() const override
+    {
+        const auto title = juce::AccessibilityHandler::getTitle();
+        return title.isNotEmpty() ? title : key.getButtonText();
+    }
+
+    juce::String getHelp() const override { return key.getTooltip(); }
+
+private:
+    static juce::AccessibilityActions makeActions (juce::Button& key)
+    {
+        // A click is what a mouse user does: it latches the key (a lit key of a radio group
+        // stays lit) and runs the owner's click handler.
+        auto click = [&key]
+        { key.triggerClick(); };
+        return juce::AccessibilityActions()
+            .addAction (juce::AccessibilityActionType::press, click)
+            .addAction (juce::AccessibilityActionType::toggle, click);
+    }
+
+    juce::Button& key;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> HardwareToggleButton::createAccessibilityHandler()
+{
+    return std::make_unique<KeyAccessibilityHandler> (*this);
 }

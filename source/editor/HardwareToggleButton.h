@@ -5,9 +5,10 @@
 /** The panel's latching key: dark and unlit when off, glowing blue with a haloed white caption
     when on.
 
-    All behaviour (mouse handling, toggling, radio groups, click callbacks, accessibility) is the
-    framework's button; this class adds only the look and the caption's font. Hovering or
-    pressing a key changes nothing on screen: only its toggle state does.
+    All behaviour (mouse handling, toggling, radio groups, click callbacks, the Return key) is the
+    framework's button; this class adds the look, the caption's font and a Spanish voice for
+    assistive technology. Hovering or pressing a key changes nothing on screen: only its toggle
+    state does.
 */
 class HardwareToggleButton final : public juce::Button
 {
@@ -23,6 +24,11 @@ public:
 
     /** The caption's font; a plain font of height 14 until the owner sets its own. */
     juce::Font labelFont;
+
+    /** A key of a radio group reads as a radio button, any other as a toggle button; either is
+        checkable, can be pressed, and has the value "activado" or "desactivado". Its title is
+        the component's title, or the caption if it has none. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 protected:
     /** Draws the key from its toggle state alone. */

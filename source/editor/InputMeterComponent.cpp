@@ -1,5 +1,7 @@
 #include "InputMeterComponent.h"
 
+#include "PanelAccessibilityText.h"
+
 namespace
 {
 // Fixed points of the scale, as positions along the bar.
@@ -13,7 +15,11 @@ constexpr juce::uint32 greenArgb = 0xFF2ECC71;
 constexpr juce::uint32 redArgb = 0xFFE74C3C;
 } // namespace
 
-InputMeterComponent::InputMeterComponent() = default;
+InputMeterComponent::InputMeterComponent()
+    : announcements ((int) PanelAccessibilityText::levelZone (levelDb), levelDb, 1.0f)
+{
+    setTitle ("Nivel de entrada");
+}
 
 InputMeterComponent::~InputMeterComponent() = default;
 
@@ -23,7 +29,48 @@ void InputMeterComponent::setLevelDb (float newLevelDb)
     {
         levelDb = newLevelDb;
         repaint();
+
+        // Called from the refresh tick: the reading's text is built only when it is asked for.
+        if (announcements.update ((int) PanelAccessibilityText::levelZone (levelDb), levelDb))
+            if (auto* handler = getAccessibilityHandler())
+                handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
     }
+}
+
+juce::String InputMeterComponent::getAccessibleReading() const
+{
+    return PanelAccessibilityText::levelReading (levelDb);
+}
+
+namespace
+{
+/** The meter's level as a ranged value that only the audio can change. */
+class MeterLevelValue final : public juce::AccessibilityValueInterface
+{
+public:
+    explicit MeterLevelValue (const InputMeterComponent& meterToRead)
+        : meter (meterToRead)
+    {
+    }
+
+    bool isReadOnly() const override { return true; }
+    double getCurrentValue() const override { return juce::jlimit ((double) InputMeterComponent::minimumDb, 0.0, (double) meter.getLevelDb()); }
+    juce::String getCurrentValueAsString() const override { return meter.getAccessibleReading(); }
+    void setValue (double) override {}
+    void setValueAsString (const juce::String&) override {}
+    AccessibleValueRange getRange() const override { return { { InputMeterComponent::minimumDb, 0.0 }, 0.1 }; }
+
+private:
+    const InputMeterComponent& meter;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> InputMeterComponent::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this,
+                                                         juce::AccessibilityRole::progressBar,
+                                                         juce::AccessibilityActions {},
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<MeterLevelValue> (*this) });
 }
 
 float InputMeterComponent::levelToPosition (float level) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccessibleReadingTracker.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The horizontal bar meter of the analysis input's level.
@@ -8,6 +10,10 @@
     gradient spread over the whole bar, so a low level reads blue, a level between the two
     bracket marks at -16 and -12 dB ends in green and a level above -9 dB ends in red; a green
     arrow points at -14 dB. The meter keeps no history: any smoothing happens in the processor.
+
+    Assistive technology reads it as a read-only level on the same scale, with the zone it lies in
+    ("-14,0 dB: dentro de la zona objetivo"); it is told of a change when the zone changes or the
+    level has moved by a whole dB.
 */
 class InputMeterComponent final : public juce::Component
 {
@@ -42,8 +48,16 @@ public:
     /** Rebuilds the bar and the marks for the new size. */
     void resized() override;
 
+    /** What a screen reader says for the meter now, e.g. "-20,5 dB: por debajo de la zona
+        objetivo", or "sin señal". */
+    juce::String getAccessibleReading() const;
+
+    /** A read-only level for assistive technology, on the meter's -28 to 0 dB scale. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 private:
     float levelDb = -100.0f;
+    AccessibleReadingTracker announcements;
     juce::Rectangle<float> barArea;
     juce::Path lowMarkPath, highMarkPath, pointerPath;
 

@@ -1,10 +1,12 @@
 #include "LedComponent.h"
 
+#include "ReadOnlyAccessibleText.h"
 #include "engine/ZarvAudioProcessor.h"
 
 LedComponent::LedComponent (int bandIndexToShow)
     : bandIndex (juce::jlimit (0, 3, bandIndexToShow))
 {
+    setTitle ("Indicador " + getBandName (bandIndex));
 }
 
 LedComponent::~LedComponent() = default;
@@ -15,6 +17,7 @@ void LedComponent::setDeviationDb (float newDeviationDb)
     {
         deviationDb = newDeviationDb;
         repaint();
+        announceIfWorthIt();
     }
 }
 
@@ -24,7 +27,34 @@ void LedComponent::setFlatMode (bool shouldBeFlat)
     {
         flatMode = shouldBeFlat;
         repaint();
+        announceIfWorthIt();
     }
+}
+
+void LedComponent::announceIfWorthIt()
+{
+    // Called from the refresh tick: the check compares numbers only, and the reading's text is
+    // built later, when a screen reader asks for it.
+    if (announcements.update ((int) getStatus(), deviationDb))
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+juce::String LedComponent::getBandName (int band)
+{
+    static constexpr const char* names[] { "30Hz", "50Hz", "70Hz", "90Hz" };
+    return names[juce::jlimit (0, 3, band)];
+}
+
+LedComponent::Status LedComponent::classify (float deviation, float toleranceBelow, float toleranceAbove) noexcept
+{
+    if (deviation > toleranceAbove)
+        return Status::tooLoud;
+
+    if (deviation < -toleranceBelow)
+        return Status::tooQuiet;
+
+    return Status::withinTolerance;
 }
 
 LedComponent::Visual LedComponent::computeVisual (float deviation, float toleranceBelow, float toleranceAbove, float fadeRange)
@@ -33,27 +63,60 @@ LedComponent::Visual LedComponent::computeVisual (float deviation, float toleran
     const juce::Colour red (redArgb);
     const juce::Colour off (offArgb);
 
-    if (deviation > toleranceAbove)
+    switch (classify (deviation, toleranceBelow, toleranceAbove))
     {
-        const auto t = juce::jlimit (0.0f, 1.0f, (deviation - toleranceAbove) / fadeRange);
-        return { green.interpolatedWith (red, t), 1.0f };
-    }
+        case Status::tooLoud:
+        {
+            const auto t = juce::jlimit (0.0f, 1.0f, (deviation - toleranceAbove) / fadeRange);
+            return { green.interpolatedWith (red, t), 1.0f };
+        }
 
-    if (deviation < -toleranceBelow)
-    {
-        const auto t = juce::jlimit (0.0f, 1.0f, (-toleranceBelow - deviation) / fadeRange);
-        return { green.interpolatedWith (off, t), 1.0f - t };
+        case Status::tooQuiet:
+        {
+            const auto t = juce::jlimit (0.0f, 1.0f, (-toleranceBelow - deviation) / fadeRange);
+            return { green.interpolatedWith (off, t), 1.0f - t };
+        }
+
+        case Status::withinTolerance:
+            break;
     }
 
     return { green, 1.0f };
 }
 
+float LedComponent::getToleranceBelowDb() const noexcept
+{
+    return flatMode ? flatModeToleranceBelowDb : ZarvAudioProcessor::toleranceBelowDb[(size_t) bandIndex];
+}
+
+float LedComponent::getToleranceAboveDb() const noexcept
+{
+    return ZarvAudioProcessor::toleranceAboveDb[(size_t) bandIndex];
+}
+
 LedComponent::Visual LedComponent::getCurrentVisual() const
 {
-    const auto below = flatMode ? flatModeToleranceBelowDb
-                                : ZarvAudioProcessor::toleranceBelowDb[(size_t) bandIndex];
-    const auto above = ZarvAudioProcessor::toleranceAboveDb[(size_t) bandIndex];
-    return computeVisual (deviationDb, below, above, fadeRangeDb);
+    return computeVisual (deviationDb, getToleranceBelowDb(), getToleranceAboveDb(), fadeRangeDb);
+}
+
+LedComponent::Status LedComponent::getStatus() const noexcept
+{
+    return classify (deviationDb, getToleranceBelowDb(), getToleranceAboveDb());
+}
+
+juce::String LedComponent::getAccessibleReading() const
+{
+    return PanelAccessibilityText::bandReading (getBandName (bandIndex), getStatus(), deviationDb);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LedComponent::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this,
+                                                         juce::AccessibilityRole::staticText,
+                                                         juce::AccessibilityActions {},
+                                                         juce::AccessibilityHandler::Interfaces {
+                                                             std::make_unique<ReadOnlyAccessibleText> ([this]
+                                                                                                       { return getAccessibleReading(); }) });
 }
 
 void LedComponent::paint (juce::Graphics& g)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "AccessibleReadingTracker.h"
+#include "PanelAccessibilityText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The round indicator lamp of one analysis band.
@@ -8,6 +11,10 @@
     fading towards dark, losing its glow, as it gets too quiet. The lamp never reads the
     processor's live state: the canvas pushes the band's deviation and the flat-mode flag into it
     on every refresh tick, and the setters repaint only when the shown state really changes.
+
+    Assistive technology reads the lamp as a read-only value that names the band, its state and
+    the deviation ("30Hz: dentro de tolerancia, -0,5 dB"); it is told of a change when the state
+    changes or the deviation has moved by a whole dB.
 */
 class LedComponent final : public juce::Component
 {
@@ -29,6 +36,9 @@ public:
     static constexpr juce::uint32 offArgb = 0xFF121416;
     /** The lower tolerance of every band in flat calibration, in dB below the target. */
     static constexpr float flatModeToleranceBelowDb = 9.0f;
+
+    /** How a band lies against its target. */
+    using Status = PanelAccessibilityText::BandStatus;
 
     /** Creates the lamp of band 0 to 3 (30, 50, 70, 90 Hz). */
     explicit LedComponent (int bandIndex);
@@ -52,6 +62,19 @@ public:
     /** The band this lamp shows. */
     int getBandIndex() const noexcept { return bandIndex; }
 
+    /** The caption of band 0 to 3: "30Hz", "50Hz", "70Hz" or "90Hz". */
+    static juce::String getBandName (int bandIndex);
+
+    /** Whether a deviation lies within the tolerances (both given as positive dB), above them or
+        below them; a deviation exactly at a tolerance is still within it. */
+    static Status classify (float deviationDb, float toleranceBelowDb, float toleranceAboveDb) noexcept;
+
+    /** The state the lamp shows now. */
+    Status getStatus() const noexcept;
+
+    /** What a screen reader says for the lamp now, e.g. "50Hz: demasiado fuerte, +4,2 dB". */
+    juce::String getAccessibleReading() const;
+
     /** Maps a deviation and the band's tolerances (both given as positive dB) to the lamp's
         colour and glow; fadeRangeDb is how far beyond a tolerance the change takes to complete. */
     static Visual computeVisual (float deviationDb, float toleranceBelowDb, float toleranceAboveDb, float fadeRangeDb);
@@ -62,11 +85,19 @@ public:
     /** Draws glow, bezel, lens, highlight and rim. */
     void paint (juce::Graphics& g) override;
 
+    /** A read-only value for assistive technology: the band, its state and the deviation. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 private:
+    float getToleranceBelowDb() const noexcept;
+    float getToleranceAboveDb() const noexcept;
+    void announceIfWorthIt();
+
     const int bandIndex;
     float deviationDb = 0.0f;
     bool flatMode = false;
     const float fadeRangeDb = 3.0f;
+    AccessibleReadingTracker announcements { (int) Status::withinTolerance, 0.0f, 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LedComponent)
 };

@@ -1,5 +1,6 @@
 #include "ZarvCanvas.h"
 
+#include "PanelAccessibilityText.h"
 #include "PanelOrnaments.h"
 #include "engine/ZarvAudioProcessor.h"
 #include "update/DownloadLink.h"
@@ -18,6 +19,14 @@ constexpr float gainArcHalfAngle = 0.28f * juce::MathConstants<float>::pi;
 constexpr float arrowHeadRotation = 0.78f * juce::MathConstants<float>::pi;
 
 const juce::Colour pictureFallbackColour (0xFF1C1C1E);
+
+constexpr const char* updateNoticeText = "Hay una actualizacion disponible. Haz click para actualizar.";
+constexpr const char* updateTooltipText = "Actualizacion disponible";
+
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
 
 juce::Typeface::Ptr loadTypeface (const char* data, int size)
 {
@@ -112,9 +121,92 @@ ZarvCanvas::ZarvCanvas (ZarvAudioProcessor& processorToShow)
                                                                                                   ZarvAudioProcessor::inputGainParamID,
                                                                                                   inputGainSlider);
 
+    addChildComponent (logoArea);
+    addChildComponent (updateNoticeArea);
+    setUpAccessibility();
+
     syncButtonStates();
     setSize (designWidth, designHeight);
     startTimer (refreshIntervalMs);
+}
+
+void ZarvCanvas::setUpAccessibility()
+{
+    setTitle ("Grundvik");
+    setDescription ("Analizador de graves");
+    setFocusContainerType (FocusContainerType::focusContainer);
+
+    // The panel takes the keyboard focus when its window does, so that no control is outlined
+    // until the user tabs to it; a click never moves the focus.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+
+    // Reading order: what the panel shows, then what sets it.
+    int focusOrder = 1;
+
+    for (auto& led : leds)
+        led->setExplicitFocusOrder (focusOrder++);
+
+    inputMeter.setDescription ("Zona objetivo: de -16 a -12 dB");
+    inputMeter.setExplicitFocusOrder (focusOrder++);
+
+    inputGainSlider.setTitle (utf8 ("Compensaci\xc3\xb3n ganancia"));
+    inputGainSlider.setDescription (utf8 ("Ganancia del an\xc3\xa1lisis, de -10 a +6 dB; el audio no cambia"));
+    inputGainSlider.setExplicitFocusOrder (focusOrder++);
+    inputGainSlider.setWantsKeyboardFocus (true);
+    inputGainSlider.setMouseClickGrabsKeyboardFocus (false);
+    inputGainSlider.setHasFocusOutline (true);
+
+    // The knob has no text box: its text is what a screen reader reads and sets.
+    inputGainSlider.textFromValueFunction = [] (double valueDb)
+    { return PanelAccessibilityText::decibels (valueDb); };
+    inputGainSlider.valueFromTextFunction = [] (const juce::String& text)
+    { return PanelAccessibilityText::parseDecibels (text); };
+
+    auto describeKeys = [&focusOrder] (auto& keys, const juce::String& group, const juce::String& description)
+    {
+        for (auto& key : keys)
+        {
+            key->setTitle (group + ": " + key->getButtonText());
+            key->setDescription (description);
+            key->setExplicitFocusOrder (focusOrder++);
+            key->setMouseClickGrabsKeyboardFocus (false);
+            key->setHasFocusOutline (true);
+        }
+    };
+
+    describeKeys (reactionButtons, "Respuesta", "Tiempo que promedia cada banda");
+    describeKeys (calibrationButtons, "Objetivo", utf8 ("Curva objetivo y calibraci\xc3\xb3n"));
+
+    logoArea.setExplicitFocusOrder (focusOrder++);
+    updateNoticeArea.setExplicitFocusOrder (focusOrder++);
+}
+
+PanelAreaButton::Voice ZarvCanvas::makeLogoVoice()
+{
+    return { []
+             { return juce::String ("Girar el panel"); },
+             [this]
+             { return juce::String (showingBack ? "parte trasera" : "parte delantera"); },
+             [this]
+             {
+                 return juce::String ("Logotipo Orvenhal") + (updateAvailable ? juce::String (". ") + updateTooltipText : juce::String());
+             } };
+}
+
+PanelAreaButton::Voice ZarvCanvas::makeUpdateNoticeVoice()
+{
+    return { []
+             { return juce::String (updateTooltipText); },
+             [this]
+             { return updateDownloadUrl; },
+             []
+             { return juce::String (updateNoticeText); } };
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ZarvCanvas::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
 }
 
 ZarvCanvas::~ZarvCanvas()
@@ -153,6 +245,10 @@ void ZarvCanvas::resized()
     const auto inner = innerRectangle ((float) getWidth(), (float) getHeight());
     const auto stripHeight = juce::jmin (inner.getHeight(), 64.0f);
     updateNoticeBounds = inner.withTop (inner.getBottom() - stripHeight);
+
+    logoArea.setBounds (logoBounds.getSmallestIntegerContainer());
+    updateNoticeArea.setBounds (updateNoticeBounds.getSmallestIntegerContainer());
+    syncAreaButtons();
 }
 
 //==============================================================================
@@ -218,7 +314,7 @@ void ZarvCanvas::paintBack (juce::Graphics& g, juce::Rectangle<float> inner)
 
         g.setColour (juce::Colour (0xFFFFFFFF));
         g.setFont (updateNoticeFont);
-        g.drawText ("Hay una actualizacion disponible. Haz click para actualizar.",
+        g.drawText (updateNoticeText,
                     updateNoticeBounds.withTrimmedLeft (16.0f).withTrimmedRight (16.0f),
                     juce::Justification::centred,
                     true);
@@ -314,6 +410,15 @@ void ZarvCanvas::timerCallback()
 
     inputMeter.setLevelDb (processor.inputLevelDb.load (std::memory_order_relaxed));
     syncButtonStates();
+
+    // An update result may arrive while the back is shown.
+    syncAreaButtons();
+}
+
+void ZarvCanvas::syncAreaButtons()
+{
+    logoArea.setVisible (! logoBounds.isEmpty());
+    updateNoticeArea.setVisible (showingBack && updateAvailable);
 }
 
 void ZarvCanvas::syncButtonStates()
@@ -374,25 +479,29 @@ void ZarvCanvas::handleClickAt (juce::Point<float> position)
     if (showingBack)
     {
         if (updateAvailable && updateNoticeBounds.contains (position))
-        {
-            // The panel stays on its back; an address that is not a plain web address is
-            // never handed to the system.
-            if (isSafeDownloadUrl (updateDownloadUrl) && openDownloadPage != nullptr)
-                openDownloadPage (juce::URL (updateDownloadUrl));
-
-            return;
-        }
-
-        showingBack = false;
-        setFrontControlsVisible (true);
-        repaint();
+            launchDownloadPage(); // the panel stays on its back
+        else
+            showSide (false);
     }
     else if (logoBounds.contains (position))
     {
-        showingBack = true;
-        setFrontControlsVisible (false);
-        repaint();
+        showSide (true);
     }
+}
+
+void ZarvCanvas::showSide (bool back)
+{
+    showingBack = back;
+    setFrontControlsVisible (! back);
+    syncAreaButtons();
+    repaint();
+}
+
+void ZarvCanvas::launchDownloadPage()
+{
+    // An address that is not a plain web address is never handed to the system.
+    if (updateAvailable && isSafeDownloadUrl (updateDownloadUrl) && openDownloadPage != nullptr)
+        openDownloadPage (juce::URL (updateDownloadUrl));
 }
 
 juce::String ZarvCanvas::getTooltip()
@@ -404,7 +513,7 @@ juce::String ZarvCanvas::getTooltip()
 juce::String ZarvCanvas::getTooltipAt (juce::Point<int> position) const
 {
     if (updateAvailable && logoBounds.contains (position.toFloat()))
-        return "Actualizacion disponible";
+        return updateTooltipText;
 
     return {};
 }

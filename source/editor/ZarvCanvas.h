@@ -4,6 +4,7 @@
 #include "HardwareToggleButton.h"
 #include "InputMeterComponent.h"
 #include "LedComponent.h"
+#include "PanelAreaButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,6 +23,12 @@ class ZarvAudioProcessor;
     the parameters. A click on the maker's logo turns the panel round to its back, where a red
     strip offers the download page while an update is available; any other click on the back
     turns it to the front again.
+
+    For assistive technology the panel is a group of controls with Spanish titles and values,
+    read in a fixed order: the four lamps, the meter, the knob, the keys of RESPUESTA and of
+    OBJETIVO, the logo (a button that turns the panel) and, on the back, the update strip. The
+    keyboard reaches the knob, the keys, the logo and the strip; the panel itself takes the focus
+    when its window does, so that no control is outlined until the user moves to it.
 */
 class ZarvCanvas final : public juce::Component
     , public juce::Timer
@@ -66,6 +73,9 @@ public:
     /** Shows or hides every child control (LEDs, keys, meter, knob). */
     void setFrontControlsVisible (bool visible);
 
+    /** A group named after the product, holding the panel's controls. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     //==============================================================================
     /** Handles a click at a canvas position, as mouseDown does for a click no child took. */
     void handleClickAt (juce::Point<float> position);
@@ -97,8 +107,20 @@ public:
     /** The input gain knob. */
     juce::Slider& getInputGainSlider() noexcept { return inputGainSlider; }
 
+    /** The logo, as the keyboard and assistive technology reach it. */
+    PanelAreaButton& getLogoArea() noexcept { return logoArea; }
+
+    /** The update strip on the back, as the keyboard and assistive technology reach it. */
+    PanelAreaButton& getUpdateNoticeArea() noexcept { return updateNoticeArea; }
+
 private:
     void setChoiceFromClick (const juce::String& parameterID, const HardwareToggleButton& button, int index);
+    void setUpAccessibility();
+    void showSide (bool back);
+    void launchDownloadPage();
+    void syncAreaButtons();
+    PanelAreaButton::Voice makeLogoVoice();
+    PanelAreaButton::Voice makeUpdateNoticeVoice();
     void paintFront (juce::Graphics& g);
     void paintBack (juce::Graphics& g, juce::Rectangle<float> inner);
 
@@ -135,6 +157,15 @@ public:
 
 private:
     juce::Rectangle<float> updateNoticeBounds;
+
+    // The logo and the strip are drawn by the canvas; these give them to the keyboard and to
+    // assistive technology without taking any click from the canvas.
+    PanelAreaButton logoArea { [this]
+                               { showSide (! showingBack); },
+                               makeLogoVoice() };
+    PanelAreaButton updateNoticeArea { [this]
+                                       { launchDownloadPage(); },
+                                       makeUpdateNoticeVoice() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZarvCanvas)
 };

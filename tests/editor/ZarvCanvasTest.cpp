@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 #include "editor/ZarvAudioProcessorEditor.h"
 #include "engine/ZarvAudioProcessor.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,9 @@ void setChoice (juce::AudioParameterChoice* parameter, int index)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
 }
 
-void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+using TestMessageLoop::pumpUntil;
 
-/** Runs the message loop until the condition holds or five seconds have passed. */
-template <typename Condition>
-bool pumpUntil (Condition done)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-
-    while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return done();
-}
+void pumpMessages() { TestMessageLoop::pump(); }
 
 juce::Point<int> ledCentre (int band) { return { 349 + 158 * band + 74, 102 + 74 }; }
 

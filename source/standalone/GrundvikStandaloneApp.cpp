@@ -1,0 +1,84 @@
+// The Standalone app: the framework's plug-in client builds it with this application instead
+// of its own (JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP), so that the app analyses its input from
+// the first start, never sends audio out, prefers JACK and speaks Spanish.
+
+#include "StandaloneProcessorHost.h"
+#include "StandaloneTranslations.h"
+#include "StandaloneWindow.h"
+
+#include <juce_audio_plugin_client/detail/juce_CreatePluginFilter.h>
+
+namespace
+{
+class GrundvikStandaloneApp final : public juce::JUCEApplication
+{
+public:
+    GrundvikStandaloneApp()
+    {
+        // The same settings file as the framework's standalone app, so that earlier settings
+        // carry over: ~/.config/Grundvik.settings on Linux.
+        juce::PropertiesFile::Options options;
+        options.applicationName = juce::CharPointer_UTF8 (JucePlugin_Name);
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+        options.folderName = "~/.config";
+#endif
+        properties.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        juce::LocalisedStrings::setCurrentMappings (StandaloneTranslations::createSpanish().release());
+
+        host = std::make_unique<StandaloneProcessorHost> (*properties.getUserSettings(), []
+                                                          { return juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_Standalone); });
+
+        // Without a display the app still analyses its input; there is just nothing to show.
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            return;
+
+        window = std::make_unique<StandaloneWindow> (*host);
+        window->addToDesktop();
+        window->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        window = nullptr;
+        host = nullptr;
+        properties.saveIfNeeded();
+        juce::LocalisedStrings::setCurrentMappings (nullptr);
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (host != nullptr)
+            host->saveProcessorState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100, []
+                                         {
+                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                 app->systemRequestedQuit(); });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    juce::ApplicationProperties properties;
+    std::unique_ptr<StandaloneProcessorHost> host;
+    std::unique_ptr<StandaloneWindow> window;
+};
+} // namespace
+
+JUCE_CREATE_APPLICATION_DEFINE (GrundvikStandaloneApp)
