@@ -19,86 +19,28 @@ for tool in Xvfb xwininfo import python3; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
+XVFB_PID=""
 
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 1 20); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null
-}
+. "$(dirname "$0")/../support/xvfb.sh"
 
 cleanup() {
-    stop "$app_pid"
-    stop "$xvfb_pid"
+    stop_process "$app_pid"
+    stop_process "$XVFB_PID"
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# A display number that no other server holds. Another server may take the same number at the
-# same moment, so a server that does not come up moves on to the next number.
-display=""
-for n in $(seq 91 160); do
-    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
-        continue
-    fi
+start_xvfb "$work/xvfb.log"
+display=$XVFB_DISPLAY
 
-    Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-
-    for _ in $(seq 1 100); do
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        if xwininfo -display ":$n" -root >/dev/null 2>&1; then
-            display=$n
-            break
-        fi
-        sleep 0.1
-    done
-
-    [ -n "$display" ] && break
-    stop "$xvfb_pid"
-    xvfb_pid=""
-done
-[ -n "$display" ] || fail "no Xvfb display could be started: $(cat "$work/xvfb.log")"
-
-# A private home, so the app's settings file neither reads nor touches the user's, holding a
-# fresh "no update" answer so that the app's update check stays off the network.
-mkdir -p "$work/home/.config/Orvenhal"
-printf '{\r\n  "checkedAtMs": %s,\r\n  "checkedAgainstVersion": "%s",\r\n  "hay_actualizacion": false,\r\n  "es_mayor": false,\r\n  "version_disponible": "",\r\n  "changelog": "",\r\n  "url_descarga": ""\r\n}' \
-    "$(($(date +%s) * 1000))" "${GRUNDVIK_VERSION:?GRUNDVIK_VERSION must name the version of the build}" >"$work/home/.config/Orvenhal/ZARV_version_cache.json"
+make_private_home "$work/home"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" DISPLAY=":$display" \
     "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-# Wait for the app's top-level window, named after the product.
-geometry=""
-for _ in $(seq 1 300); do
-    kill -0 "$app_pid" 2>/dev/null || fail "the app exited early: $(tail -20 "$work/app.log")"
-    geometry=$(xwininfo -display ":$display" -root -tree 2>/dev/null \
-        | python3 -c '
-import re, sys
-best = None
-for line in sys.stdin:
-    if "\"Grundvik\"" not in line:
-        continue
-    m = re.search(r"(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
-    if m:
-        w, h, x, y = map(int, m.groups())
-        if w > 300 and h > 150 and (best is None or w * h > best[0] * best[1]):
-            best = (w, h, x, y)
-if best:
-    print(*best)
-')
-    [ -n "$geometry" ] && break
-    sleep 0.1
-done
-[ -n "$geometry" ] || fail "no Grundvik window appeared within 30 s"
+geometry=$(wait_for_window "$display" "$app_pid" "$work/app.log") || exit 1
 
 # Give the panel time to paint, then look at it; retry a few times while it settles.
 ok=""

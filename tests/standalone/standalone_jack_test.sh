@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The Standalone app on JACK, end to end: starts a JACK server of its own (dummy driver, no
+# realtime, a server name no one else uses), the app under a private Xvfb display with a
+# private home, and jack_meter_check.py, which plays silence, an in-tolerance 50 Hz tone and a
+# far too loud one into the app's input ports, checks the panel's screenshots and records the
+# app's outputs (only zeros allowed). Then it stops the server and starts the app again: with no
+# JACK server it must fall back to ALSA, show its panel and keep running, without starting a
+# server of its own. Always stops what it started; about 25 s.
+#
+#   standalone_jack_test.sh PATH/TO/Grundvik [SCREENSHOT_DIR]
+#
+# GRUNDVIK_VERSION names the build's version, for which the cached update answer is written.
+set -u
+
+app=${1:?usage: standalone_jack_test.sh PATH/TO/Grundvik [SCREENSHOT_DIR]}
+screenshots=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+# Debian's Python, where python3-jack-client, numpy and PIL are installed.
+python=/usr/bin/python3
+
+fail() { echo "standalone_jack_test: $*" >&2; exit 1; }
+
+[ -x "$app" ] || fail "no app at $app"
+for tool in Xvfb xwininfo import jackd "$python"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+"$python" -c "import jack, numpy, PIL" 2>/dev/null || fail "python3-jack-client, python3-numpy or python3-pil is missing"
+
+work=$(mktemp -d)
+app_pid=""
+jack_pid=""
+XVFB_PID=""
+
+. "$here/../support/xvfb.sh"
+
+cleanup() {
+    stop_process "$app_pid"
+    stop_process "$jack_pid"
+    stop_process "$XVFB_PID"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+server_answers() {
+    JACK_DEFAULT_SERVER=$server "$python" -c "
+import jack, sys
+try:
+    jack.Client('grundvik-sonda', servername='$server', no_start_server=True).close()
+except jack.JackError:
+    sys.exit(1)" 2>/dev/null
+}
+
+start_app() {
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" DISPLAY=":$display" \
+        JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 \
+        "$app" >>"$work/app.log" 2>&1 &
+    app_pid=$!
+}
+
+start_xvfb "$work/xvfb.log"
+display=$XVFB_DISPLAY
+make_private_home "$work/home"
+
+# A server of the test's own: the name keeps it apart from any server a user runs, the dummy
+# driver needs no sound card, without realtime it needs no privileges, and a long client
+# timeout keeps a busy machine (or a sanitizer build) from having a client thrown out.
+server="grundvik-test-$$-$RANDOM"
+export JACK_NO_AUDIO_RESERVATION=1
+jackd --name "$server" --no-realtime --timeout 5000 -d dummy -r 48000 -p 1024 -C 2 -P 2 >"$work/jackd.log" 2>&1 &
+jack_pid=$!
+for _ in $(seq 1 100); do
+    server_answers && break
+    kill -0 "$jack_pid" 2>/dev/null || fail "jackd exited: $(tail -5 "$work/jackd.log")"
+    sleep 0.1
+done
+server_answers || fail "the JACK server did not come up: $(tail -5 "$work/jackd.log")"
+
+start_app
+geometry=$(wait_for_window "$display" "$app_pid" "$work/app.log") || exit 1
+
+timeout 60 "$python" "$here/jack_meter_check.py" --server "$server" --display "$display" \
+    --window "$geometry" ${screenshots:+--screenshots "$screenshots"} \
+    || fail "the check on JACK failed (app log: $(tail -5 "$work/app.log"))"
+
+# The same app without a JACK server: ALSA, the panel, and no crash.
+stop_process "$app_pid"
+stop_process "$jack_pid"
+app_pid=""
+jack_pid=""
+server_answers && fail "the JACK server is still running"
+
+start_app
+geometry=$(wait_for_window "$display" "$app_pid" "$work/app.log") || exit 1
+sleep 3
+kill -0 "$app_pid" 2>/dev/null || fail "without JACK the app died: $(tail -20 "$work/app.log")"
+import -display ":$display" -window root "$work/alsa.ppm" || fail "no screenshot"
+"$python" - "$work/alsa.ppm" $geometry <<'PY' || fail "without JACK the panel is not on screen"
+import sys
+import numpy as np
+from PIL import Image
+
+pixels = np.asarray(Image.open(sys.argv[1]).convert("RGB")).astype(int)
+w, h, x, y = map(int, sys.argv[2:6])
+region = pixels[y : y + h, x : x + w]
+plate = (np.abs(region[..., 0] - 0x26) <= 2) & (np.abs(region[..., 1] - 0x26) <= 2) & (np.abs(region[..., 2] - 0x28) <= 2)
+print(f"standalone_jack_test: without JACK, {int(plate.sum())} plate pixels on screen")
+sys.exit(0 if plate.sum() > 1500 else 1)
+PY
+server_answers && fail "the app started a JACK server of its own"
+
+echo "standalone_jack_test: JACK and the fallback without it both work"
