@@ -158,3 +158,8 @@ void InputMeterComponent::paint (juce::Graphics& g)
     g.setColour (juce::Colour (greenArgb));
     g.fillPath (pointerPath);
 }
+
+void InputMeterComponent::parentHierarchyChanged()
+{
+    getAccessibilityHandler(); // nothing without a window
+}

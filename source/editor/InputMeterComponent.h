@@ -55,6 +55,10 @@ public:
     /** A read-only level for assistive technology, on the meter's -28 to 0 dB scale. */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /** Makes the accessibility handler as soon as the meter is in a window, so that the refresh
+        tick, which announces changes through it, never has to. */
+    void parentHierarchyChanged() override;
+
 private:
     float levelDb = -100.0f;
     AccessibleReadingTracker announcements;

@@ -166,3 +166,8 @@ void LedComponent::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xB2000000));
     g.drawEllipse (lens, 2.0f);
 }
+
+void LedComponent::parentHierarchyChanged()
+{
+    getAccessibilityHandler(); // nothing without a window
+}

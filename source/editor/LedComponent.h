@@ -88,6 +88,10 @@ public:
     /** A read-only value for assistive technology: the band, its state and the deviation. */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /** Makes the accessibility handler as soon as the lamp is in a window, so that the refresh
+        tick, which announces changes through it, never has to. */
+    void parentHierarchyChanged() override;
+
 private:
     float getToleranceBelowDb() const noexcept;
     float getToleranceAboveDb() const noexcept;
