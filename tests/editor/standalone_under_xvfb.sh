@@ -35,8 +35,10 @@ trap 'exit 1' INT TERM
 start_xvfb "$work/xvfb.log"
 display=$XVFB_DISPLAY
 
+# A JACK server name no one uses: the app must not join a server the user runs.
 make_private_home "$work/home"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" DISPLAY=":$display" \
+    JACK_DEFAULT_SERVER="grundvik-none-$$" JACK_NO_START_SERVER=1 \
     "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
