@@ -133,6 +133,11 @@ void StandaloneWindow::showEditor()
 
     setContentNonOwned (editor.get(), true);
     setResizable (editor->isResizable(), false);
+
+    // The keyboard goes to the panel first (which takes the focus when the window does, so no
+    // control is outlined until the user tabs to it), then to the options button.
+    editor->setExplicitFocusOrder (1);
+    optionsButton.setExplicitFocusOrder (2);
 }
 
 void StandaloneWindow::deleteEditor()

@@ -4,6 +4,7 @@
 #include "AudioSettingsComponent.h"
 #include "FakeAudioDevices.h"
 #include "StandaloneTranslations.h"
+#include "editor/ZarvAudioProcessorEditor.h"
 #include "engine/ZarvAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,24 @@ TEST_F (WindowTest, ShowsTheEditorUnderASpanishOptionsMenu)
                                        utf8 ("Cargar un estado\xe2\x80\xa6"),
                                        juce::String ("Restablecer el estado inicial") };
     EXPECT_EQ (items, expected);
+}
+
+TEST_F (WindowTest, TheKeyboardReachesThePanelFirstAndTheOptionsAfterIt)
+{
+    std::vector<juce::Component*> tabOrder;
+
+    for (auto* component : window.createKeyboardFocusTraverser()->getAllComponents (&window))
+        if (component->getWantsKeyboardFocus())
+            tabOrder.push_back (component);
+
+    auto& canvas = dynamic_cast<ZarvAudioProcessorEditor&> (*window.getEditor()).getCanvas();
+    ASSERT_GE (tabOrder.size(), 3u);
+    EXPECT_EQ (tabOrder.front(), &canvas) << "the panel takes the focus when the window does";
+    EXPECT_EQ (tabOrder[1], &canvas.getInputGainSlider());
+
+    const auto options = std::find (tabOrder.begin(), tabOrder.end(), &window.getOptionsButton());
+    ASSERT_NE (options, tabOrder.end());
+    EXPECT_GT (options, std::find (tabOrder.begin(), tabOrder.end(), &canvas.getLogoArea()));
 }
 
 TEST_F (WindowTest, ResetFromTheMenuGivesANewProcessorAtItsDefaultsWithANewEditor)
