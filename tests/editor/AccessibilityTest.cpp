@@ -130,9 +130,9 @@ TEST_F (PanelAccessibility, AScreenReaderWalksThePanelInSpanish)
 
 TEST_F (PanelAccessibility, TheBackReadsTheWayBackAndTheUpdateStripWhileAnUpdateExists)
 {
-    juce::URL opened;
+    juce::String opened;
     canvas.openDownloadPage = [&opened] (const juce::URL& url)
-    { opened = url; };
+    { opened = url.toString (false); };
     canvas.updateAvailable = true;
     canvas.updateDownloadUrl = "https://orvenhal.com/descargas";
 
@@ -147,7 +147,7 @@ TEST_F (PanelAccessibility, TheBackReadsTheWayBackAndTheUpdateStripWhileAnUpdate
     EXPECT_EQ (canvas.getLogoArea().createAccessibilityHandler()->getDescription(), "Logotipo Orvenhal. Actualizacion disponible");
 
     invoke (canvas.getUpdateNoticeArea(), juce::AccessibilityActionType::press);
-    EXPECT_EQ (opened, juce::URL ("https://orvenhal.com/descargas"));
+    EXPECT_EQ (opened, "https://orvenhal.com/descargas");
     EXPECT_TRUE (canvas.isShowingBack());
 
     // Without an update the back has only the way back.
