@@ -85,8 +85,9 @@ class KeyAccessibilityHandler final : public juce::AccessibilityHandler
 public:
     explicit KeyAccessibilityHandler (juce::Button& keyToWrap)
         : juce::AccessibilityHandler (keyToWrap,
-                                      keyToWrap.getRadioGroupId() != 0 ? juce::AccessibilityRole::radioButton
-                                                                       : juce::AccessibilityRole::toggleButton,
+                                      // A latching key, also inside its radio group: it reads as
+                                      // on or off, and its title names the group.
+                                      juce::AccessibilityRole::toggleButton,
                                       makeActions (keyToWrap),
                                       Interfaces { std::make_unique<ReadOnlyAccessibleText> ([&keyToWrap]
                                                                                              { return juce::String (keyToWrap.getToggleState() ? "activado" : "desactivado"); }) })

@@ -111,12 +111,12 @@ TEST_F (PanelAccessibility, AScreenReaderWalksThePanelInSpanish)
               "bil, -100,0 dB"),
         utf8 ("Nivel de entrada, indicador de nivel: -14,0 dB: dentro de la zona objetivo"),
         utf8 ("Compensaci\xc3\xb3n ganancia, control deslizante: 0,0 dB"),
-        utf8 ("Respuesta: R\xc3\xa1pida, bot\xc3\xb3n de opci\xc3\xb3n: desactivado (sin marcar)"),
-        utf8 ("Respuesta: Normal, bot\xc3\xb3n de opci\xc3\xb3n: activado (marcado)"),
-        utf8 ("Respuesta: Lenta, bot\xc3\xb3n de opci\xc3\xb3n: desactivado (sin marcar)"),
-        utf8 ("Objetivo: Plano, bot\xc3\xb3n de opci\xc3\xb3n: desactivado (sin marcar)"),
-        utf8 ("Objetivo: Balanceado, bot\xc3\xb3n de opci\xc3\xb3n: activado (marcado)"),
-        utf8 ("Objetivo: Extremo, bot\xc3\xb3n de opci\xc3\xb3n: desactivado (sin marcar)"),
+        utf8 ("Respuesta: R\xc3\xa1pida, interruptor: desactivado (sin marcar)"),
+        utf8 ("Respuesta: Normal, interruptor: activado (marcado)"),
+        utf8 ("Respuesta: Lenta, interruptor: desactivado (sin marcar)"),
+        utf8 ("Objetivo: Plano, interruptor: desactivado (sin marcar)"),
+        utf8 ("Objetivo: Balanceado, interruptor: activado (marcado)"),
+        utf8 ("Objetivo: Extremo, interruptor: desactivado (sin marcar)"),
         utf8 ("Girar el panel, bot\xc3\xb3n: parte delantera"),
     };
 

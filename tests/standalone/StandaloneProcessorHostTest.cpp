@@ -36,6 +36,12 @@ struct ChannelLayoutCase
     int deviceInputs, deviceOutputs;
 };
 
+/** Names the case in test listings instead of dumping its bytes. */
+void PrintTo (const ChannelLayoutCase& layout, std::ostream* out)
+{
+    *out << layout.deviceInputs << " in, " << layout.deviceOutputs << " out";
+}
+
 class HostAudioPath : public ::testing::TestWithParam<ChannelLayoutCase>
 {
 };
@@ -81,6 +87,12 @@ struct DeviceChoiceCase
     const char* expectedType;
     const char* expectedDevice; // "" for none
 };
+
+/** Names the case in test listings instead of dumping its bytes. */
+void PrintTo (const DeviceChoiceCase& choice, std::ostream* out)
+{
+    *out << choice.name;
+}
 
 class HostDeviceChoice : public ::testing::TestWithParam<DeviceChoiceCase>
 {
