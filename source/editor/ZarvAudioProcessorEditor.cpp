@@ -2,7 +2,7 @@
 
 #include "engine/ZarvAudioProcessor.h"
 
-ZarvAudioProcessorEditor::ZarvAudioProcessorEditor (ZarvAudioProcessor& processorToEdit, UpdateCheck updateCheck)
+ZarvAudioProcessorEditor::ZarvAudioProcessorEditor (ZarvAudioProcessor& processorToEdit, UpdateCheck updateCheck, const juce::String& updateServiceAddress)
     : juce::AudioProcessorEditor (processorToEdit)
     , canvas (processorToEdit)
     , tooltipWindow (this, tooltipDelayMs)
@@ -27,7 +27,7 @@ ZarvAudioProcessorEditor::ZarvAudioProcessorEditor (ZarvAudioProcessor& processo
                 safeEditor->showUpdateResult();
         };
 
-        versionChecker = std::make_unique<OrvenhalVersionChecker> ("ZARV", JucePlugin_VersionString, std::move (deliver));
+        versionChecker = std::make_unique<OrvenhalVersionChecker> ("ZARV", JucePlugin_VersionString, std::move (deliver), updateServiceAddress);
     }
 }
 

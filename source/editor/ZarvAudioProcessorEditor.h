@@ -34,8 +34,11 @@ public:
     };
 
     /** Builds the panel for the processor, opens at 610 x 305 and starts the update check.
-        Offline tools that only draw the panel pass UpdateCheck::disabled. */
-    explicit ZarvAudioProcessorEditor (ZarvAudioProcessor& processorToEdit, UpdateCheck updateCheck = UpdateCheck::enabled);
+        Offline tools that only draw the panel pass UpdateCheck::disabled; tests may point the
+        check at a service of their own. */
+    explicit ZarvAudioProcessorEditor (ZarvAudioProcessor& processorToEdit,
+                                       UpdateCheck updateCheck = UpdateCheck::enabled,
+                                       const juce::String& updateServiceAddress = OrvenhalVersionChecker::getDefaultServiceAddress());
 
     /** Stops the update check, then destroys the tooltip window and the panel. */
     ~ZarvAudioProcessorEditor() override;

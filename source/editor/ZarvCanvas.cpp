@@ -500,8 +500,8 @@ void ZarvCanvas::showSide (bool back)
 void ZarvCanvas::launchDownloadPage()
 {
     // An address that is not a plain web address is never handed to the system.
-    if (updateAvailable && isSafeDownloadUrl (updateDownloadUrl) && openDownloadPage != nullptr)
-        openDownloadPage (juce::URL (updateDownloadUrl));
+    if (const auto page = downloadPageFor (updateDownloadUrl); updateAvailable && page.has_value() && openDownloadPage != nullptr)
+        openDownloadPage (*page);
 }
 
 juce::String ZarvCanvas::getTooltip()

@@ -1,6 +1,7 @@
 #include "ZarvAudioProcessor.h"
 
 #include "editor/ZarvAudioProcessorEditor.h"
+#include "text/StrictUtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ namespace
     constexpr std::array<float, 4> targetDb { -20.66778f, -19.25147f, -19.642647f, -21.199636f };
     constexpr std::array<float, 4> targetFlatDb { -25.696651f, -30.314003f, -26.484432f, -19.235546f };
 
-    constexpr float floorDb = -100.0f;
+    constexpr auto floorDb = ZarvAudioProcessor::floorDb;
     constexpr int minimumAnalysisBufferSamples = 8192;
     constexpr float sampleLimit = 1000000.0f;
 
@@ -47,21 +48,75 @@ namespace
         return parameter != nullptr ? juce::jlimit (0, 2, parameter->getIndex()) : 1;
     }
 
-    /** The framework's XML reader accepts a document that stops inside its root's start tag
-        or end tag, as a blob cut short does, and returns what it read: restoring that would
-        reset every parameter the cut removed. A complete document always ends with '>'. */
-    bool endsLikeCompleteXml (const void* data, int sizeInBytes)
+    /** The XML text the framework's reader parses from a blob: min(length, size - 8) bytes
+        from offset 8. Empty for a blob of 8 bytes or less, with a non-positive length, or whose
+        text is not well-formed UTF-8, which the framework's XML reader would step past the end
+        of (see isStrictlyValidUtf8). */
+    juce::String xmlTextOf (const void* data, int sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= 8)
-            return false;
+            return {};
 
         const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
 
         if (length <= 0)
-            return false;
+            return {};
 
-        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, std::min (sizeInBytes - 8, length));
+        const auto* text = static_cast<const char*> (data) + 8;
+        const auto textBytes = std::min (sizeInBytes - 8, length);
+
+        if (! isStrictlyValidUtf8 (text, static_cast<std::size_t> (textBytes)))
+            return {};
+
+        return juce::String::fromUTF8 (text, textBytes);
+    }
+
+    /** The framework's XML reader accepts a document that stops inside its root's start tag
+        or end tag, as a blob cut short does, and returns what it read: restoring that would
+        reset every parameter the cut removed. A complete document always ends with '>'. */
+    bool endsLikeCompleteXml (const juce::String& text)
+    {
         return text.trimEnd().endsWithChar ('>');
+    }
+
+    /** The framework's XML reader loops for ever on a processing instruction ("<?...?>")
+        followed by text inside an element, and a host would hang loading the project. A blob
+        of ours holds none after the declaration at its start, so a blob that does is not ours. */
+    bool hasProcessingInstructionPastTheDeclaration (const juce::String& text)
+    {
+        const auto trimmed = text.trimStart();
+        const auto afterDeclaration = trimmed.startsWith ("<?") ? trimmed.indexOf (2, "?>") : 0;
+        return afterDeclaration < 0 || trimmed.indexOf (afterDeclaration, "<?") >= 0;
+    }
+
+    /** The first child element whose "id" is the parameter's ID, as the framework's tree would
+        find it. */
+    const juce::XmlElement* findParameterElement (const juce::XmlElement& root, const juce::String& parameterID)
+    {
+        for (const auto* element : root.getChildIterator())
+            if (element->getStringAttribute ("id") == parameterID)
+                return element;
+
+        return nullptr;
+    }
+
+    /** The framework's number reader adds an exponent's digits up in an int without checking
+        for overflow; no double needs more than three of them, so an exponent of more than
+        four digits makes the text no number at all. */
+    bool hasReadableExponent (const juce::String& text)
+    {
+        constexpr int maxExponentDigits = 4;
+        const auto exponent = text.indexOfAnyOf ("eE");
+
+        if (exponent < 0)
+            return true;
+
+        auto digits = text.substring (exponent + 1);
+
+        if (digits.startsWithChar ('+') || digits.startsWithChar ('-'))
+            digits = digits.substring (1);
+
+        return digits.initialSectionContainingOnly ("0123456789").length() <= maxExponentDigits;
     }
 
     juce::String utf8 (const char* text)
@@ -155,7 +210,9 @@ void ZarvAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZarvAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! endsLikeCompleteXml (data, sizeInBytes))
+    const auto text = xmlTextOf (data, sizeInBytes);
+
+    if (! endsLikeCompleteXml (text) || hasProcessingInstructionPastTheDeclaration (text))
         return;
 
     // The framework's reader ignores short blobs, a wrong magic number and a non-positive
@@ -165,13 +222,11 @@ void ZarvAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    auto newState = juce::ValueTree::fromXml (*xml);
+    // A fresh tree holding one clean PARAM per parameter, rather than the parsed document
+    // itself: the framework's reader keeps an attribute written twice, the tree then reads the
+    // first "id" and saves the last, and a blob written back would restore other values.
+    juce::ValueTree newState (apvts.state.getType());
 
-    if (! newState.isValid())
-        return;
-
-    // A parameter the blob does not mention goes back to its default rather than keeping
-    // whatever value it had before the restore.
     for (auto* parameter : getParameters())
     {
         auto* withID = dynamic_cast<juce::RangedAudioParameter*> (parameter);
@@ -179,32 +234,50 @@ void ZarvAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (withID == nullptr)
             continue;
 
-        const auto defaultValue = withID->convertFrom0to1 (withID->getDefaultValue());
-        auto child = newState.getChildWithProperty ("id", withID->paramID);
+        // A parameter the blob does not mention, or mentions without a value, goes back to its
+        // default rather than keeping whatever value it had before the restore. "nan" has no
+        // place in the range to be limited to, and would reach the host and the analysis as the
+        // parameter's value: it counts as no value at all.
+        auto value = static_cast<double> (withID->convertFrom0to1 (withID->getDefaultValue()));
 
-        if (! child.isValid())
-        {
-            child = juce::ValueTree ("PARAM");
-            child.setProperty ("id", withID->paramID, nullptr);
-            child.setProperty ("value", defaultValue, nullptr);
-            newState.appendChild (child, nullptr);
-        }
-        else if (child.hasProperty ("value") && std::isnan (static_cast<double> (child["value"])))
-        {
-            // "nan" has no place in the range to be limited to, and would reach the host and
-            // the analysis as the parameter's value: it counts as no value at all.
-            child.setProperty ("value", defaultValue, nullptr);
-        }
+        if (const auto* element = findParameterElement (*xml, withID->paramID); element != nullptr && element->hasAttribute ("value"))
+            if (const auto valueText = element->getStringAttribute ("value"); hasReadableExponent (valueText))
+                if (const auto stored = valueText.getDoubleValue(); ! std::isnan (stored))
+                    value = stored;
+
+        // Stored as the parameter will hold it (limited to its range, on its steps), so that
+        // the tree and the parameter agree and a blob written next holds what was restored.
+        const auto legalValue = withID->convertFrom0to1 (withID->convertTo0to1 (static_cast<float> (value)));
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", withID->paramID, nullptr);
+        child.setProperty ("value", legalValue, nullptr);
+        newState.appendChild (child, nullptr);
     }
 
     apvts.replaceState (newState);
 }
 
 //==============================================================================
+bool ZarvAudioProcessor::isUsableSampleRate (double sampleRate) noexcept
+{
+    // Written so that a NaN fails both comparisons.
+    return sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate;
+}
+
 void ZarvAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     prepared = false;
     currentSampleRate = sampleRate;
+
+    // Window lengths and filter designs computed from such a rate would be nonsense or
+    // undefined (a NaN or a huge rate rounded into an int): no analysis rather than a wrong one.
+    if (! isUsableSampleRate (sampleRate))
+    {
+        publishFloor();
+        return;
+    }
+
     setUpAnalysisChain (sampleRate, samplesPerBlock);
     prepared = true;
 }
@@ -217,7 +290,8 @@ void ZarvAudioProcessor::releaseResources()
 
 void ZarvAudioProcessor::setUpAnalysisChain (double sampleRate, int samplesPerBlock)
 {
-    analysisBuffer.setSize (1, std::max (samplesPerBlock, minimumAnalysisBufferSamples), false, true, true);
+    const auto bufferSamples = std::clamp (samplesPerBlock, minimumAnalysisBufferSamples, maximumAnalysisBufferSamples);
+    analysisBuffer.setSize (1, bufferSamples, false, true, true);
     analysisBuffer.clear();
 
     inputLowPass.prepare (8, ButterworthCascade::Type::lowPass);
@@ -254,6 +328,18 @@ void ZarvAudioProcessor::setUpAnalysisChain (double sampleRate, int samplesPerBl
     }
 
     filterBank.prepare (inputLowPass, bands, analysisBuffer.getNumSamples());
+}
+
+void ZarvAudioProcessor::publishFloor() noexcept
+{
+    for (std::size_t k = 0; k < bands.size(); ++k)
+    {
+        bandDeviationDb[k].store (floorDb, std::memory_order_relaxed);
+        bandFollowers[k].fastDb = floorDb;
+        bandFollowers[k].slowDb = floorDb;
+    }
+
+    inputLevelDb.store (floorDb, std::memory_order_relaxed);
 }
 
 void ZarvAudioProcessor::clearAnalysisChain() noexcept

@@ -42,7 +42,10 @@ public:
     /** "Grundvik". */
     const juce::String getName() const override;
 
-    /** Designs the filters and sizes the windows for this sample rate and block size. */
+    /** Designs the filters and sizes the windows for this sample rate and block size. A rate
+        outside [minimumSampleRate, maximumSampleRate] (NaN, infinite, zero and negative rates
+        included) leaves the processor unprepared, passing the audio through, with every
+        published value at the floor. */
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
 
     /** Returns to the unprepared state and clears the analysis state. */
@@ -124,6 +127,28 @@ public:
     /** How far above its target each band may lie and still be in tolerance, in dB. */
     static constexpr std::array<float, 4> toleranceAboveDb { 1.5f, 3.0f, 1.5f, 1.5f };
 
+    /** Every published level and deviation is at least this, in dB: silence, an empty window
+        and an unusable sample rate all read as the floor. */
+    static constexpr float floorDb = -100.0f;
+
+    /** Lowest sample rate the analysis runs at. The chain's highest corner, the 120 Hz
+        low-pass in front of the bands, then lies just below a quarter of the Nyquist
+        frequency; at lower rates the corners crowd the Nyquist frequency, where the designs no
+        longer give the bands they stand for (and below about 20 Hz they become unstable). */
+    static constexpr double minimumSampleRate = 1000.0;
+
+    /** Highest sample rate the analysis runs at: twice the highest rate audio interfaces
+        offer (768 kHz). The windows hold 2.1 s of samples, about 26 MB at this rate; a larger
+        rate is a broken host, not audio, and must not decide how much memory is taken. */
+    static constexpr double maximumSampleRate = 1536000.0;
+
+    /** The most samples the scratch buffer holds, whatever block size the host announces:
+        longer blocks are analysed in chunks of this size with the same result. */
+    static constexpr int maximumAnalysisBufferSamples = 65536;
+
+    /** True for a sample rate the analysis runs at: finite and within the limits above. */
+    static bool isUsableSampleRate (double sampleRate) noexcept;
+
     //==============================================================================
     /** The parameter tree. */
     juce::AudioProcessorValueTreeState apvts;
@@ -182,6 +207,7 @@ public:
 private:
     void setUpAnalysisChain (double sampleRate, int samplesPerBlock);
     void clearAnalysisChain() noexcept;
+    void publishFloor() noexcept;
     void analyseChunk (const float* const* channels, int numChannels, int startSample, int numSamples,
                        float inputGain, float calibrationGain, float inverseChannelCount) noexcept;
     void publishBandDeviations (int numSamples) noexcept;

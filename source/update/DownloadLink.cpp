@@ -66,3 +66,11 @@ bool isSafeDownloadUrl (const juce::String& address)
     // User information before an '@' is not part of the host.
     return isHostAndPort (authority.fromLastOccurrenceOf ("@", false, false));
 }
+
+std::optional<juce::URL> downloadPageFor (const juce::String& address)
+{
+    if (! isSafeDownloadUrl (address))
+        return std::nullopt;
+
+    return juce::URL (address);
+}

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /**
     True when an address may be handed to the system's browser as a download page.
 
@@ -13,3 +15,8 @@
     quotes, "$", backslashes, control or non-ASCII characters, empty text) is refused.
 */
 bool isSafeDownloadUrl (const juce::String& address);
+
+/** The page to hand to the browser for an address from the update check: the address itself
+    when isSafeDownloadUrl accepts it, nothing otherwise. Every path to the browser goes
+    through here. */
+std::optional<juce::URL> downloadPageFor (const juce::String& address);

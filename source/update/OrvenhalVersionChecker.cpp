@@ -1,6 +1,7 @@
 #include "update/OrvenhalVersionChecker.h"
 
 #include "update/NetworkLibrary.h"
+#include "update/UpdateAnswer.h"
 
 #include <juce_events/juce_events.h>
 
@@ -28,55 +29,6 @@ static_assert (isHttpsAddressWithHost (GRUNDVIK_UPDATE_SERVICE_URL),
                "The update service of a release build must be an https:// address");
 #endif
 
-constexpr auto checkedAtKey = "checkedAtMs";
-constexpr auto checkedVersionKey = "checkedAgainstVersion";
-constexpr auto updateAvailableKey = "hay_actualizacion";
-constexpr auto majorUpdateKey = "es_mayor";
-constexpr auto availableVersionKey = "version_disponible";
-constexpr auto changelogKey = "changelog";
-constexpr auto downloadUrlKey = "url_descarga";
-
-/** The framework's parser recurses once per nesting level, so a few kilobytes of brackets, in
-    an answer or in the editable cache file, would overflow the stack and take the host down.
-    Our objects are flat: text nested deeper than this is treated as not JSON. */
-juce::var parseShallowJson (const juce::String& text)
-{
-    constexpr int maxNestingDepth = 32;
-    int depth = 0;
-    juce::juce_wchar openQuote = 0;
-    bool escaped = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (openQuote != 0)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == openQuote)
-                openQuote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            openQuote = c;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxNestingDepth)
-                return {};
-        }
-        else if (c == ']' || c == '}')
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
-    }
-
-    return juce::JSON::parse (text);
-}
-
 /** Reads the body in chunks and gives up past the limit, so that a misbehaving server can
     neither make us hold an unbounded answer nor feed the parser one. An over-long or cancelled
     body comes back empty, which parses as "not JSON". */
@@ -90,7 +42,7 @@ juce::String readBodyWithinLimit (juce::WebInputStream& stream, const juce::Thre
         const auto bytesRead = stream.read (chunk, (int) sizeof (chunk));
 
         if (bytesRead <= 0)
-            return juce::String::createStringFromData (body.getData(), (int) body.getSize());
+            return UpdateAnswer::textFromBytes (body.getData(), body.getSize());
 
         if (body.getSize() + (size_t) bytesRead > (size_t) OrvenhalVersionChecker::maxResponseBytes)
             return {};
@@ -170,23 +122,18 @@ bool OrvenhalVersionChecker::deliverFromFreshCache()
 {
     const auto cacheFile = getCacheFile();
 
-    if (! cacheFile.existsAsFile())
+    // The file is editable: one far larger than anything written here is not read at all.
+    if (! cacheFile.existsAsFile() || cacheFile.getSize() > maxCacheFileBytes)
         return false;
 
-    const auto cached = parseShallowJson (cacheFile.loadFileAsString());
+    juce::MemoryBlock bytes;
 
-    // Only a real object counts; a top-level array is a damaged cache.
-    if (cached.getDynamicObject() == nullptr)
+    if (! cacheFile.loadFileAsData (bytes))
         return false;
 
-    // Compared without subtracting, so that an absurd stored time cannot overflow.
-    const auto checkedAtMs = static_cast<juce::int64> (cached.getProperty (checkedAtKey, 0));
-    const auto nowMs = juce::Time::currentTimeMillis();
+    const auto cached = UpdateAnswer::parse (UpdateAnswer::textFromBytes (bytes.getData(), bytes.getSize()));
 
-    if (checkedAtMs > nowMs || checkedAtMs < nowMs - cacheLifetimeMs)
-        return false;
-
-    if (cached.getProperty (checkedVersionKey, {}).toString() != currentVersion)
+    if (! UpdateAnswer::isFreshCache (cached, currentVersion, juce::Time::currentTimeMillis(), cacheLifetimeMs))
         return false;
 
     applyResult (cached);
@@ -234,7 +181,7 @@ void OrvenhalVersionChecker::run()
     if (threadShouldExit() || transferFailed)
         return;
 
-    const auto json = parseShallowJson (body);
+    const auto json = UpdateAnswer::parse (body);
 
     if (json.isObject())
     {
@@ -247,26 +194,23 @@ void OrvenhalVersionChecker::run()
 
 void OrvenhalVersionChecker::applyResult (const juce::var& json)
 {
-    if (! static_cast<bool> (json.getProperty (updateAvailableKey, false)))
+    const auto answer = UpdateAnswer::fromJson (json);
+
+    if (! answer.updateAvailable)
     {
         updateAvailable.store (false, std::memory_order_relaxed);
         return;
     }
 
-    const auto isMajor = static_cast<bool> (json.getProperty (majorUpdateKey, false));
-    const auto newVersion = json.getProperty (availableVersionKey, {}).toString();
-    const auto newChangelog = json.getProperty (changelogKey, {}).toString();
-    const auto newDownloadUrl = json.getProperty (downloadUrlKey, {}).toString();
-
     {
         const juce::ScopedLock sl (resultLock);
-        availableVersion = newVersion;
-        changelog = newChangelog;
-        downloadUrl = newDownloadUrl;
+        availableVersion = answer.availableVersion;
+        changelog = answer.changelog;
+        downloadUrl = answer.downloadUrl;
     }
 
     // Flag last, so that a reader who sees an update also finds its details in place.
-    isMajorUpdate.store (isMajor, std::memory_order_relaxed);
+    isMajorUpdate.store (answer.isMajor, std::memory_order_relaxed);
     updateAvailable.store (true, std::memory_order_relaxed);
 }
 
@@ -275,17 +219,16 @@ void OrvenhalVersionChecker::writeCacheFile()
     const auto cacheFile = getCacheFile();
     cacheFile.getParentDirectory().createDirectory();
 
-    auto cached = std::make_unique<juce::DynamicObject>();
-    cached->setProperty (checkedAtKey, juce::Time::currentTimeMillis());
-    cached->setProperty (checkedVersionKey, currentVersion);
-    cached->setProperty (updateAvailableKey, isUpdateAvailable());
-    cached->setProperty (majorUpdateKey, isUpdateMajor());
-    cached->setProperty (availableVersionKey, getAvailableVersion());
-    cached->setProperty (changelogKey, getChangelog());
-    cached->setProperty (downloadUrlKey, getDownloadUrl());
+    UpdateAnswer result;
+    result.updateAvailable = isUpdateAvailable();
+    result.isMajor = isUpdateMajor();
+    result.availableVersion = getAvailableVersion();
+    result.changelog = getChangelog();
+    result.downloadUrl = getDownloadUrl();
 
     // A failed write only means the next opening asks again.
-    cacheFile.replaceWithText (juce::JSON::toString (juce::var (cached.release())), false, false, "\r\n");
+    const auto text = UpdateAnswer::cacheText (result, currentVersion, juce::Time::currentTimeMillis());
+    cacheFile.replaceWithText (text, false, false, "\r\n");
 }
 
 void OrvenhalVersionChecker::notifyFinished()

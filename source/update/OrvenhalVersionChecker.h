@@ -61,6 +61,10 @@ public:
     /** Largest response body that is read; a longer one is treated as not JSON. */
     static constexpr int maxResponseBytes = 64 * 1024;
 
+    /** Largest cache file that is read; a longer one is treated as stale. What is written there
+        never comes near it: at most one body's texts, escaped. */
+    static constexpr juce::int64 maxCacheFileBytes = 512 * 1024;
+
     /** Time allowed for connecting, and for a stalled transfer, in milliseconds. */
     static constexpr int requestTimeoutMs = 8000;
 

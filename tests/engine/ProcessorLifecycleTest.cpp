@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace engine_test;
 
@@ -186,4 +188,73 @@ TEST (AnalysisChain, SilenceFromTheStartReadsTheFloorMinusEachTarget)
         for (std::size_t k = 0; k < 4; ++k)
             EXPECT_NEAR (processor.bandDeviationDb[k].load(), expected[k], 1e-4f) << "band " << k << " flat " << flat;
     }
+}
+
+TEST (AnalysisChain, UnusableSampleRatesLeaveItUnpreparedAtTheFloorAndPassingAudio)
+{
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    const double unusable[] = { std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.0, -0.0, -48000.0,
+                                std::numeric_limits<double>::denorm_min(), 20.0, std::nextafter (ZarvAudioProcessor::minimumSampleRate, 0.0),
+                                std::nextafter (ZarvAudioProcessor::maximumSampleRate, inf), 2147483648.0, 1.0e300 };
+    const auto signal = makeBuffer (2, 9600, [] (int i, int) { return sine (i, 50.0, 48000.0, 0.5f); });
+
+    for (const auto rate : unusable)
+    {
+        // Measuring at first, so that the floor is something the bad rate had to bring about.
+        ZarvAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 512);
+        feed (processor, signal, 512);
+        ASSERT_GT (processor.inputLevelDb.load(), -20.0f);
+
+        processor.prepareToPlay (rate, 512);
+        EXPECT_FALSE (processor.prepared) << rate;
+        EXPECT_EQ (processor.inputLevelDb.load(), -100.0f) << rate;
+        EXPECT_EQ (deviations (processor), (std::array<float, 4> { -100.0f, -100.0f, -100.0f, -100.0f })) << rate;
+
+        auto block = signal;
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+        EXPECT_EQ (processor.inputLevelDb.load(), -100.0f) << rate;
+
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (std::memcmp (block.getReadPointer (c), signal.getReadPointer (c), sizeof (float) * 9600), 0) << rate;
+
+        // A usable rate afterwards measures as a fresh processor would.
+        ZarvAudioProcessor fresh;
+        fresh.prepareToPlay (44100.0, 512);
+        feed (fresh, signal, 512);
+        processor.prepareToPlay (44100.0, 512);
+        feed (processor, signal, 512);
+        EXPECT_EQ (deviations (processor), deviations (fresh)) << rate;
+    }
+
+    for (const auto rate : { ZarvAudioProcessor::minimumSampleRate, ZarvAudioProcessor::maximumSampleRate })
+    {
+        ZarvAudioProcessor processor;
+        processor.prepareToPlay (rate, 512);
+        EXPECT_TRUE (processor.prepared) << rate;
+        feed (processor, makeBuffer (1, 100000, [rate] (int i, int) { return sine (i, 50.0, rate, 0.5f); }), 4096);
+        EXPECT_TRUE (std::isfinite (processor.inputLevelDb.load()) && processor.inputLevelDb.load() > -20.0f) << rate;
+
+        for (const auto deviation : deviations (processor))
+            EXPECT_TRUE (std::isfinite (deviation)) << rate;
+    }
+}
+
+TEST (AnalysisChain, AnAbsurdAnnouncedBlockSizeDoesNotDecideTheMemoryTaken)
+{
+    const auto signal = makeBuffer (2, 150000, [] (int i, int c) { return sine (i, 30.0 + 40.0 * c, 48000.0, 0.3f); });
+
+    ZarvAudioProcessor modest;
+    modest.prepareToPlay (48000.0, 512);
+    feed (modest, signal, 150000);
+
+    ZarvAudioProcessor absurd;
+    absurd.prepareToPlay (48000.0, std::numeric_limits<int>::max());
+    EXPECT_EQ (absurd.analysisBuffer.getNumSamples(), ZarvAudioProcessor::maximumAnalysisBufferSamples);
+
+    // A block longer than the buffer is analysed in chunks, with the same result.
+    feed (absurd, signal, 150000);
+    EXPECT_EQ (deviations (absurd), deviations (modest));
+    EXPECT_EQ (absurd.inputLevelDb.load(), modest.inputLevelDb.load());
 }

@@ -123,6 +123,16 @@ TEST (InvalidStateBlobTest, EveryInvalidBlobChangesNothing)
         { "other root", wrap ("<SETTINGS><PARAM id=\"inputGain\" value=\"5\"/></SETTINGS>") },
         { "root with a similar name", wrap ("<PARAMETERSX><PARAM id=\"inputGain\" value=\"5\"/></PARAMETERSX>") },
         { "a raw XML document without the binary wrapper", Bytes (validXml.begin(), validXml.end()) },
+        // The framework's reader loops for ever on these (found by the fuzzer): a processing
+        // instruction followed by text inside an element.
+        { "processing instruction before text in the root",
+          wrap ("<?xml version=\"1.0\"?> <PARAMETERS><?pi x?>text<PARAM id=\"inputGain\" value=\"5\"/></PARAMETERS>") },
+        { "processing instruction inside an attribute-less child",
+          wrap ("<?xml version=\"1.0\"?> <parameters><PARi d=\"react:<?xml version=\"1.0\" encoding=\"UTF-8\"?>tGain\" value=-\"6\"/></param}eters>") },
+        // The framework's strings and XML reader step past the end over a malformed UTF-8 lead
+        // byte (found by the fuzzer).
+        { "text that is not UTF-8", wrap ("<?xml \xff\xff\xff\xff\xff\xff\xff\xff\xff?> <PARAMETERS/>") },
+        { "lead bytes without continuation bytes", wrap ("<?xml ver\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3?> <PARAMETERS/>") },
     };
 
     for (const auto& c : cases)
@@ -156,9 +166,43 @@ TEST (InvalidStateBlobTest, EveryTruncationOfARealBlobIsIgnored)
     }
 }
 
+TEST (InvalidStateBlobTest, ABlobWrittenAfterAnyRestoreRestoresTheSameValues)
+{
+    // The framework's reader keeps an attribute written twice; a restored tree then read one
+    // "id" and wrote back another, so that saving and reloading changed the settings (found by
+    // the fuzzer). Foreign content in the document is not carried into the next save either.
+    const std::string documents[] = {
+        "<parameters><PARAM id=\"calibrationMode\" value=\"3\"/><PARAM id=\"reactionPosition\" id=\"inputGain\" value=\"6\"/></parameters>",
+        "<PARAMETERS extra=\"1\"><PARAM id=\"inputGain\" value=\"-2.5\" value=\"4\"/><OTHER id=\"calibrationMode\" value=\"0\"/><junk/></PARAMETERS>",
+        "<PARAMETERS><PARAM id=\"reactionPosition\"/><PARAM id=\"reactionPosition\" value=\"0\"/></PARAMETERS>",
+    };
+
+    for (const auto& document : documents)
+    {
+        SCOPED_TRACE (document);
+        ConfiguredProcessor configured;
+        configured.restore (wrap (document));
+
+        juce::MemoryBlock saved;
+        configured.processor.getStateInformation (saved);
+
+        ZarvAudioProcessor reloaded;
+        reloaded.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (reloaded.getParameters()[i]->getValue(), configured.processor.getParameters()[i]->getValue()) << i;
+
+        juce::MemoryBlock savedAgain;
+        reloaded.getStateInformation (savedAgain);
+        EXPECT_TRUE (savedAgain == saved);
+    }
+}
+
 TEST (InvalidStateBlobTest, HostileValuesInAWellFormedBlobLeaveEveryParameterInRange)
 {
-    const char* hostileValues[] = { "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "1e30", "-1e30", "", "abc", "0x10", "2.5e", "--3" };
+    // "1e3033720358469" overflows the framework's number reader (found by the fuzzer).
+    const char* hostileValues[] = { "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "1e30", "-1e30", "", "abc", "0x10", "2.5e", "--3",
+                                    "1e3033720358469", "-1E-99999999999" };
 
     for (const auto* value : hostileValues)
     {

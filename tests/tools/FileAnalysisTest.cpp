@@ -133,6 +133,27 @@ TEST (FileAnalysis, ReportsFilesItCannotAnalyseByReason)
     writeTruncatedWav (scratch.file ("cut.wav"), sine (50.0, 0.3f, 1.0, rate), rate);
     writeWav (scratch.file ("zero.wav"), { {} }, rate);
 
+    // A header of a few bytes claiming 65535 channels (which the framework's reader even turns
+    // into 4294967295) would have the analysis take gigabytes.
+    {
+        juce::MemoryOutputStream wide;
+        const int channels = 65535, frames = 2, dataBytes = channels * 2 * frames;
+        wide.write ("RIFF", 4);
+        wide.writeInt (4 + 8 + 16 + 8 + dataBytes);
+        wide.write ("WAVEfmt ", 8);
+        wide.writeInt (16);
+        wide.writeShort (1);
+        wide.writeShort ((short) (juce::uint16) channels);
+        wide.writeInt (8000);
+        wide.writeInt (8000 * channels * 2);
+        wide.writeShort ((short) (juce::uint16) (channels * 2));
+        wide.writeShort (16);
+        wide.write ("data", 4);
+        wide.writeInt (dataBytes);
+        wide.writeRepeatedByte (0, (size_t) dataBytes);
+        scratch.file ("wide.wav").replaceWithData (wide.getData(), wide.getDataSize());
+    }
+
     const struct
     {
         const char* name;
@@ -144,6 +165,7 @@ TEST (FileAnalysis, ReportsFilesItCannotAnalyseByReason)
         { "folder.wav", "carpeta" },
         { "cut.wav", "truncado" },
         { "zero.wav", "0 muestras" },
+        { "wide.wav", "canales: el análisis admite hasta 256" },
     };
 
     const FileAnalysis analysis ({}, true);

@@ -446,6 +446,13 @@ INSTANTIATE_TEST_SUITE_P (
                      { f.replaceWithText ("{\"checkedAtMs\": "); } },
         StaleCache { "DeeplyNested", [] (const juce::File& f)
                      { f.replaceWithText (juce::String::repeatedString ("{\"a\":", 100000)); } },
+        StaleCache { "TimeBeyondAnyInteger", [] (const juce::File& f)
+                     { f.replaceWithText (R"({"checkedAtMs": 1e300, "checkedAgainstVersion": "1.0.0", "hay_actualizacion": true})"); } },
+        StaleCache { "FreshButFarTooLarge", [] (const juce::File& f)
+                     {
+                         const auto fresh = juce::JSON::toString (makeCacheObject (juce::Time::currentTimeMillis(), "1.0.0"));
+                         f.replaceWithText (fresh + juce::String::repeatedString (" ", (int) OrvenhalVersionChecker::maxCacheFileBytes));
+                     } },
         StaleCache { "Folder", [] (const juce::File& f)
                      { f.createDirectory(); } }),
     [] (const auto& info)
