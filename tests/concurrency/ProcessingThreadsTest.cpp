@@ -71,13 +71,14 @@ void setPlain (juce::RangedAudioParameter& parameter, float value)
 void expectPanelShowsTheProcessor (ZarvAudioProcessor& processor, ZarvCanvas& canvas)
 {
     const auto gainShown = [&] { return std::abs (canvas.getInputGainSlider().getValue() - processor.inputGainParam->get()) < 1.0e-4; };
+    // Each widget takes a new value only once it moves beyond its repaint threshold.
     const auto ledsShown = [&]
     {
         for (int band = 0; band < 4; ++band)
-            if (canvas.getLed (band).getDeviationDb() != processor.bandDeviationDb[(size_t) band].load())
+            if (std::abs (canvas.getLed (band).getDeviationDb() - processor.bandDeviationDb[(size_t) band].load()) > 0.001f)
                 return false;
 
-        return canvas.getInputMeter().getLevelDb() == processor.inputLevelDb.load();
+        return std::abs (canvas.getInputMeter().getLevelDb() - processor.inputLevelDb.load()) <= 0.05f;
     };
 
     ASSERT_TRUE (pumpUntil ([&] { return gainShown() && ledsShown(); }, 2000));
@@ -131,7 +132,8 @@ TEST (ProcessingThreads, PanelPollsWhileTheAudioThreadProcessesAndAHostThreadAut
     setPlain (*processor.reactionPositionParam, 2.0f);
     setPlain (*processor.inputGainParam, -4.5f);
     expectPanelShowsTheProcessor (processor, editor->getCanvas());
-    EXPECT_GT (processor.inputLevelDb.load(), -20.0f) << "the audio thread's measurement reached the published value";
+    // A -13.5 dB tone at whatever gain (-10 to +6 dB) the host left last.
+    EXPECT_GT (processor.inputLevelDb.load(), -24.0f) << "the audio thread's measurement reached the published value";
 }
 
 TEST (ProcessingThreads, StateIsSavedAndRestoredWhileTheAudioThreadProcesses)
