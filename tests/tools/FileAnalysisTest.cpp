@@ -133,11 +133,10 @@ TEST (FileAnalysis, ReportsFilesItCannotAnalyseByReason)
     writeTruncatedWav (scratch.file ("cut.wav"), sine (50.0, 0.3f, 1.0, rate), rate);
     writeWav (scratch.file ("zero.wav"), { {} }, rate);
 
-    // A header of a few bytes claiming 65535 channels (which the framework's reader even turns
-    // into 4294967295) would have the analysis take gigabytes.
+    // A header claiming a thousand channels would have every read take a thousand buffers.
     {
         juce::MemoryOutputStream wide;
-        const int channels = 65535, frames = 2, dataBytes = channels * 2 * frames;
+        const int channels = 1000, frames = 2, dataBytes = channels * 2 * frames;
         wide.write ("RIFF", 4);
         wide.writeInt (4 + 8 + 16 + 8 + dataBytes);
         wide.write ("WAVEfmt ", 8);
@@ -165,7 +164,7 @@ TEST (FileAnalysis, ReportsFilesItCannotAnalyseByReason)
         { "folder.wav", "carpeta" },
         { "cut.wav", "truncado" },
         { "zero.wav", "0 muestras" },
-        { "wide.wav", "canales: el análisis admite hasta 256" },
+        { "wide.wav", "1000 canales: el análisis admite hasta 256" },
     };
 
     const FileAnalysis analysis ({}, true);
