@@ -29,6 +29,9 @@ common=(
   -DGRUNDVIK_BUILD_BENCH=OFF
   -DGRUNDVIK_BUILD_TESTS=ON
   -DGRUNDVIK_BUILD_TOOLS=ON
+  # Static image libraries are for the shipped binaries; Debian's archives are not built for
+  # the shared objects clang links the instrumented plug-ins as.
+  -DGRUNDVIK_STATIC_IMAGE_LIBRARIES=OFF
 )
 
 case "$kind" in
