@@ -15,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/sanitizer-env.sh"
 
-build=$("$root/scripts/clang-build.sh" tsan concurrency_tests update_tests)
+build=$("$root/scripts/clang-build.sh" tsan concurrency_tests update_tests update_without_libcurl_tests)
 
 start=$(date +%s)
 ctest --test-dir "$build" -L "threads|update" --output-on-failure --timeout 900
