@@ -15,8 +15,7 @@
 # coverage (edges and features, as libFuzzer counts them).
 #
 # Environment: GRUNDVIK_FUZZ_PARALLEL (default 2) targets at a time; GRUNDVIK_FUZZ_TARGETS
-# (default all four) which ones; GRUNDVIK_FUZZ_MP3=1 lets the audio-file target feed MP3 to the
-# framework's MP3 decoder, which has a known fault (tests/fuzz/framework-faults/README.md).
+# (default all four) which ones.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

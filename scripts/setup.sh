@@ -12,8 +12,8 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
   libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libcurl4-openssl-dev libjack-jackd2-dev
   zlib1g-dev libjpeg-dev libpng-dev libflac-dev libvorbis-dev libogg-dev
-  # the analyser: loudness (EBU R128) and JSON; GNU parallel for its across-machines test
-  libebur128-dev nlohmann-json3-dev parallel
+  # the analyser: loudness (EBU R128), MP3 decoding, JSON; GNU parallel for its across-machines test
+  libebur128-dev nlohmann-json3-dev libmpg123-dev parallel
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev time
   lilv-utils xvfb xauth x11-utils imagemagick sox openssl python3

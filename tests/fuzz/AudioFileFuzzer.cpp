@@ -9,8 +9,6 @@
 
 #include "FuzzSupport.h"
 
-#include <cstdlib>
-
 #include "FileAnalysis.h"
 #include "support/PublishedValueLimits.h"
 
@@ -38,14 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     static const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg", ".mp3", ".dat" };
     const auto* extension = extensions[data[0] % std::size (extensions)];
-
-    // The framework's MP3 decoder writes past its arrays on some frames (see
-    // framework-faults/README.md): until it is replaced, MP3 is fuzzed only when asked for, so
-    // that this known fault does not stop every run.
-    static const auto fuzzMp3 = std::getenv ("GRUNDVIK_FUZZ_MP3") != nullptr;
-
-    if (juce::String (extension) == ".mp3" && ! fuzzMp3)
-        return 0;
 
     const FileAnalysis analysis ({}, false);
     AnalysisResult result;

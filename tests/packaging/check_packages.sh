@@ -73,7 +73,7 @@ declare -A entry_points=(
     [$lv2_so]="lv2_descriptor lv2ui_descriptor"
 )
 # Plug-in hosting and file readers: none of it is used by what ships.
-unwanted_symbols='VST3PluginFormat|LV2PluginFormat|VST3PluginInstance|lv2_host::|PluginDirectoryScanner|FlacAudioFormat|OggVorbisAudioFormat|MP3AudioFormat|WavAudioFormat|AiffAudioFormat|AudioFormatManager|AudioFormatReader|FLAC__|ov_open|vorbis_|lilv_'
+unwanted_symbols='VST3PluginFormat|LV2PluginFormat|VST3PluginInstance|lv2_host::|PluginDirectoryScanner|FlacAudioFormat|OggVorbisAudioFormat|MP3AudioFormat|WavAudioFormat|AiffAudioFormat|AudioFormatManager|AudioFormatReader|FLAC__|ov_open|vorbis_|mpg123_|lilv_'
 
 highest_glibc="0"
 for binary in "$vst3_so" "$lv2_so" "$standalone" "$analyser"; do

@@ -323,8 +323,9 @@ juce::File flacClaimingTooMuch (const juce::File& whole, const juce::File& file)
 }
 
 /** A copy of the MP3 fixture behind a first frame carrying a Xing header that counts the
-    given number of frames, as the encoders that write one do. */
-juce::File mp3WithXingCount (const juce::File& file, int frames)
+    given number of frames, as the encoders that write one do, and, when asked, a LAME header
+    giving the encoder's delay and padding. */
+juce::File mp3WithXingCount (const juce::File& file, int frames, int encoderDelay = 0, int padding = 0)
 {
     juce::MemoryBlock original;
     juce::File (GRUNDVIK_TOOLS_FIXTURES "/tone-50hz.mp3").loadFileAsData (original);
@@ -340,6 +341,17 @@ juce::File mp3WithXingCount (const juce::File& file, int frames)
     bytes[30] = (juce::uint8) (frames >> 16);
     bytes[31] = (juce::uint8) (frames >> 8);
     bytes[32] = (juce::uint8) frames;
+
+    if (encoderDelay != 0 || padding != 0)
+    {
+        // The LAME header follows the frame count; delay and padding are 12 bits each, 21
+        // bytes into it.
+        std::memcpy (bytes + 33, "LAME3.100", 9);
+        const auto packed = (encoderDelay << 12) | padding;
+        bytes[54] = (juce::uint8) (packed >> 16);
+        bytes[55] = (juce::uint8) (packed >> 8);
+        bytes[56] = (juce::uint8) packed;
+    }
 
     tag.append (original.getData(), original.getSize());
     return writeBytes (file, tag);
@@ -403,6 +415,75 @@ TEST (FileAnalysis, DamagedDataIsAnErrorNotSilence)
         const auto result = FileAnalysis ({}, false).analyse (file);
         EXPECT_FALSE (result.succeeded()) << file.getFileName();
         EXPECT_TRUE (result.error.contains (juce::String::fromUTF8 ("dañados"))) << file.getFileName() << ": " << result.error;
+    }
+}
+
+TEST (FileAnalysis, Mp3LengthIsExactWithNothingMadeUpOrLost)
+{
+    // The fixture holds 40 frames of 1152 samples. A LAME header's delay and padding are taken
+    // off; tags before and after the audio and zeros after the last frame are not audio.
+    const ScratchFolder scratch;
+    juce::MemoryBlock fixture;
+    juce::File (GRUNDVIK_TOOLS_FIXTURES "/tone-50hz.mp3").loadFileAsData (fixture);
+
+    const auto withBytes = [&scratch, &fixture] (const juce::String& name, const juce::MemoryBlock& before, const juce::MemoryBlock& after)
+    {
+        juce::MemoryBlock bytes (before);
+        bytes.append (fixture.getData(), fixture.getSize());
+        bytes.append (after.getData(), after.getSize());
+        return writeBytes (scratch.file (name), bytes);
+    };
+
+    const juce::MemoryBlock nothing;
+    const char id3v2[] = "ID3\x03\0\0\0\0\0\x0a\0\0\0\0\0\0\0\0\0\0";
+    const char id3v1[] = "TAGtitle";
+    juce::MemoryBlock id3v1Tag (id3v1, 8);
+    id3v1Tag.setSize (128, true);
+
+    const struct
+    {
+        juce::File file;
+        juce::int64 samples;
+    } cases[] {
+        { juce::File (GRUNDVIK_TOOLS_FIXTURES "/tone-50hz.mp3"), 40 * 1152 },
+        { mp3WithXingCount (scratch.file ("gapless.mp3"), 40, 576, 1000), 40 * 1152 - 576 - 1000 },
+        { withBytes ("id3v2.mp3", juce::MemoryBlock (id3v2, sizeof (id3v2) - 1), nothing), 40 * 1152 },
+        { withBytes ("id3v1.mp3", nothing, id3v1Tag), 40 * 1152 },
+        { withBytes ("zeros.mp3", nothing, juce::MemoryBlock (300, true)), 40 * 1152 },
+    };
+
+    for (const auto& [file, samples] : cases)
+    {
+        const auto result = FileAnalysis ({}, false).analyse (file);
+        ASSERT_TRUE (result.succeeded()) << file.getFileName() << ": " << result.error;
+        EXPECT_EQ (result.samples, samples) << file.getFileName();
+    }
+}
+
+TEST (FileAnalysis, Mp3JunkBetweenFramesAndCraftedFramesAreErrors)
+{
+    const ScratchFolder scratch;
+    juce::MemoryBlock fixture;
+    juce::File (GRUNDVIK_TOOLS_FIXTURES "/tone-50hz.mp3").loadFileAsData (fixture);
+
+    // Bytes that form no frame between the 20th and 21st frames: reading on past them would
+    // leave silence where the frames that share bits with them were.
+    juce::MemoryBlock junk (fixture.getData(), 20 * 208);
+    junk.append (juce::MemoryBlock (50, true).getData(), 50);
+    junk.append (static_cast<const char*> (fixture.getData()) + 20 * 208, fixture.getSize() - 20 * 208);
+
+    // A fuzzer's find: intensity-stereo frames whose scale factors point past the spectrum
+    // (the audio-file fuzz input, after its first byte that picks the extension).
+    juce::MemoryBlock crafted;
+    juce::File (GRUNDVIK_AUDIO_FILE_CORPUS "/regression-mp3-intensity-stereo-index-past-576").loadFileAsData (crafted);
+    crafted.removeSection (0, 1);
+
+    for (const auto& file : { writeBytes (scratch.file ("junk.mp3"), junk), writeBytes (scratch.file ("crafted.mp3"), crafted) })
+    {
+        const auto result = FileAnalysis ({}, false).analyse (file);
+        EXPECT_FALSE (result.succeeded()) << file.getFileName();
+        EXPECT_TRUE (result.error.contains (juce::String::fromUTF8 ("dañados"))) << file.getFileName() << ": " << result.error;
+        EXPECT_FALSE (result.error.containsChar ('\n'));
     }
 }
 

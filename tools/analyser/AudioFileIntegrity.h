@@ -36,7 +36,8 @@ juce::String findOggTruncation (juce::InputStream& stream);
 
 /** Passes a stream's bytes through to a decoder and notes a read that fails before the end
     of the stream: a read error (a failing disk, a file shrinking under us) that the
-    framework's WAV, AIFF and MP3 readers would otherwise turn into silence. */
+    framework's WAV and AIFF readers, and libmpg123, would otherwise take for the end of the
+    data or turn into silence. */
 class ReadFailureWatcher final : public juce::InputStream
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "AudioFileIntegrity.h"
 #include "FlacStreamReader.h"
+#include "Mp3StreamReader.h"
 #include "OggVorbisStreamReader.h"
 #include "TextUtf8.h"
 
@@ -47,7 +48,7 @@ namespace
         return opened;
     }
 
-    /** A reader of the framework's (WAV, AIFF, MP3) on a stream whose reads are watched. */
+    /** A reader of the framework's (WAV, AIFF) on a stream whose reads are watched. */
     OpenedAudio openWithFramework (juce::AudioFormat& format, std::unique_ptr<juce::InputStream>& stream)
     {
         auto watcher = std::make_unique<AudioFileIntegrity::ReadFailureWatcher> (std::move (stream));
@@ -69,7 +70,7 @@ namespace
         return opened;
     }
 
-    /** A reader of ours (FLAC, Ogg Vorbis), which says itself what went wrong. */
+    /** A reader of ours (FLAC, Ogg Vorbis, MP3), which says itself what went wrong. */
     template <typename Reader>
     OpenedAudio openWithOwnReader (std::unique_ptr<juce::InputStream>& stream)
     {
@@ -128,8 +129,7 @@ namespace
                     return failure (truncation);
 
                 stream->setPosition (0);
-                juce::MP3AudioFormat mp3;
-                return openWithFramework (mp3, stream);
+                return openWithOwnReader<Mp3StreamReader> (stream);
             }
         }
 
