@@ -114,7 +114,8 @@ std::optional<juce::int64> readMilliseconds (const juce::var& value)
     const auto asDouble = static_cast<double> (value);
     constexpr auto limit = 9.0e18;
 
-    if (! (std::abs (asDouble) < limit) || asDouble != std::floor (asDouble))
+    // Whole numbers only: a fractional part is the distance above the floor.
+    if (! (std::abs (asDouble) < limit) || asDouble - std::floor (asDouble) > 0.0)
         return std::nullopt;
 
     return static_cast<juce::int64> (asDouble);
