@@ -133,25 +133,36 @@ TEST (FileAnalysis, ReportsFilesItCannotAnalyseByReason)
     writeTruncatedWav (scratch.file ("cut.wav"), sine (50.0, 0.3f, 1.0, rate), rate);
     writeWav (scratch.file ("zero.wav"), { {} }, rate);
 
-    // A header claiming a thousand channels would have every read take a thousand buffers.
+    const auto writePcmWav = [&scratch] (const char* name, int channels, int bitsPerSample)
     {
-        juce::MemoryOutputStream wide;
-        const int channels = 1000, frames = 2, dataBytes = channels * 2 * frames;
-        wide.write ("RIFF", 4);
-        wide.writeInt (4 + 8 + 16 + 8 + dataBytes);
-        wide.write ("WAVEfmt ", 8);
-        wide.writeInt (16);
-        wide.writeShort (1);
-        wide.writeShort ((short) (juce::uint16) channels);
-        wide.writeInt (8000);
-        wide.writeInt (8000 * channels * 2);
-        wide.writeShort ((short) (juce::uint16) (channels * 2));
-        wide.writeShort (16);
-        wide.write ("data", 4);
-        wide.writeInt (dataBytes);
-        wide.writeRepeatedByte (0, (size_t) dataBytes);
-        scratch.file ("wide.wav").replaceWithData (wide.getData(), wide.getDataSize());
-    }
+        juce::MemoryOutputStream wav;
+        const int frames = 2, bytesPerFrame = channels * bitsPerSample / 8, dataBytes = bytesPerFrame * frames;
+        wav.write ("RIFF", 4);
+        wav.writeInt (4 + 8 + 16 + 8 + dataBytes);
+        wav.write ("WAVEfmt ", 8);
+        wav.writeInt (16);
+        wav.writeShort (1);
+        wav.writeShort ((short) (juce::uint16) channels);
+        wav.writeInt (8000);
+        wav.writeInt (8000 * bytesPerFrame);
+        wav.writeShort ((short) (juce::uint16) bytesPerFrame);
+        wav.writeShort ((short) (juce::uint16) bitsPerSample);
+        wav.write ("data", 4);
+        wav.writeInt (dataBytes);
+        wav.writeRepeatedByte (0, (size_t) dataBytes);
+        scratch.file (name).replaceWithData (wav.getData(), wav.getDataSize());
+    };
+
+    // A header claiming a thousand channels would have every read take a thousand buffers.
+    writePcmWav ("wide.wav", 1000, 16);
+
+    // Sample sizes the framework's readers do not copy: they would leave the buffer as it was,
+    // and frames wider than their read buffer (a fuzzer's AIFF claims 36,913-bit samples) would
+    // hang the read.
+    writePcmWav ("12-bit.wav", 1, 12);
+    juce::MemoryBlock wideFrames;
+    juce::File (GRUNDVIK_AUDIO_FILE_CORPUS "/regression-aiff-frames-wider-than-the-read-buffer").loadFileAsData (wideFrames);
+    scratch.file ("wide-frames.aiff").replaceWithData (static_cast<const char*> (wideFrames.getData()) + 1, wideFrames.getSize() - 1);
 
     const struct
     {
@@ -165,6 +176,8 @@ TEST (FileAnalysis, ReportsFilesItCannotAnalyseByReason)
         { "cut.wav", "truncado" },
         { "zero.wav", "0 muestras" },
         { "wide.wav", "1000 canales: el análisis admite hasta 256" },
+        { "12-bit.wav", "muestras de 12 bits" },
+        { "wide-frames.aiff", "muestras de 36913 bits" },
     };
 
     const FileAnalysis analysis ({}, true);

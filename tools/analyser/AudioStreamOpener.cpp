@@ -63,6 +63,17 @@ namespace
         }
 
         watcher.release(); // the reader owns it now
+
+        // These readers copy 8, 16, 24 and 32-bit samples only: any other size would leave the
+        // analysed buffer unwritten, and a frame wider than their read buffer (5,760 bytes)
+        // would never advance, hanging the read.
+        if (const auto bits = reader->bitsPerSample; bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        {
+            // The headers' 16-bit field, which the framework reads as signed.
+            const auto stated = bits >= 0xffff0000u ? bits & 0xffffu : bits;
+            return failure ("muestras de " + juce::String (stated) + " bits: se leen muestras de 8, 16, 24 o 32 bits");
+        }
+
         OpenedAudio opened;
         opened.reader = std::move (reader);
         opened.readProblem = [watching]
