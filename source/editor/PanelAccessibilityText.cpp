@@ -1,14 +1,10 @@
 #include "PanelAccessibilityText.h"
+#include "text/TextUtf8.h"
 
 #include <cmath>
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
-
 // The meter's target zone, between its two bracket marks.
 constexpr float targetZoneLowDb = -16.0f;
 constexpr float targetZoneHighDb = -12.0f;

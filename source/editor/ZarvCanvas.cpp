@@ -4,6 +4,7 @@
 #include "PanelOrnaments.h"
 #include "engine/ZarvAudioProcessor.h"
 #include "update/DownloadLink.h"
+#include "text/TextUtf8.h"
 
 #include <BinaryData.h>
 
@@ -22,11 +23,6 @@ const juce::Colour pictureFallbackColour (0xFF1C1C1E);
 
 constexpr const char* updateNoticeText = "Hay una actualizacion disponible. Haz click para actualizar.";
 constexpr const char* updateTooltipText = "Actualizacion disponible";
-
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
 
 juce::Typeface::Ptr loadTypeface (const char* data, int size)
 {

@@ -2,6 +2,7 @@
 
 #include "editor/ZarvAudioProcessorEditor.h"
 #include "text/StrictUtf8.h"
+#include "text/TextUtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,11 +118,6 @@ namespace
             digits = digits.substring (1);
 
         return digits.initialSectionContainingOnly ("0123456789").length() <= maxExponentDigits;
-    }
-
-    juce::String utf8 (const char* text)
-    {
-        return juce::String (juce::CharPointer_UTF8 (text));
     }
 } // namespace
 

@@ -1,14 +1,10 @@
 #include "StandaloneWindow.h"
 
 #include "AudioSettingsComponent.h"
+#include "text/TextUtf8.h"
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
-
 constexpr const char* windowXKey = "windowX";
 constexpr const char* windowYKey = "windowY";
 constexpr int noSavedPosition = -100;

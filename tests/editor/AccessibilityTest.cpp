@@ -7,13 +7,12 @@
 #include "editor/ZarvCanvas.h"
 #include "engine/ZarvAudioProcessor.h"
 #include "support/MessageLoop.h"
+#include "text/TextUtf8.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
-
 const char* roleName (juce::AccessibilityRole role)
 {
     switch (role)

@@ -6,13 +6,12 @@
 #include "StandaloneTranslations.h"
 #include "editor/ZarvAudioProcessorEditor.h"
 #include "engine/ZarvAudioProcessor.h"
+#include "text/TextUtf8.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
-
 class WindowTest : public ::testing::Test
 {
 protected:

@@ -1,6 +1,6 @@
 #include "AnalyserOptions.h"
 
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 
 #include <cerrno>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "OutputFiles.h"
 #include "ProgressDisplay.h"
 #include "ReportImage.h"
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 
 #include <future>
 #include <mutex>

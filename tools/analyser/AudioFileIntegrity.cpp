@@ -1,6 +1,6 @@
 #include "AudioFileIntegrity.h"
 
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 
 #include <array>
 

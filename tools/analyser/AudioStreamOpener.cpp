@@ -4,7 +4,7 @@
 #include "FlacStreamReader.h"
 #include "Mp3StreamReader.h"
 #include "OggVorbisStreamReader.h"
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 
 namespace AudioStreamOpener
 {

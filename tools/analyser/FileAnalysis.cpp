@@ -1,7 +1,7 @@
 #include "FileAnalysis.h"
 
 #include "AudioStreamOpener.h"
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 #include "engine/ZarvAudioProcessor.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "FlacStreamReader.h"
 
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 
 #include <FLAC/stream_decoder.h>
 

@@ -1,7 +1,7 @@
 #include "InputList.h"
 
 #include "FileAnalysis.h"
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 
 #include <iterator>
 #include <sstream>

@@ -1,7 +1,7 @@
 #include "Mp3StreamReader.h"
 
 #include "AudioFileIntegrity.h"
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 
 #include <mpg123.h>
 

@@ -1,6 +1,6 @@
 #include "OggVorbisStreamReader.h"
 
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>

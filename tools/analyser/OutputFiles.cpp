@@ -1,6 +1,6 @@
 #include "OutputFiles.h"
 
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 
 namespace OutputFiles
 {

@@ -1,6 +1,6 @@
 #include "ReportImage.h"
 
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 
 #if GRUNDVIK_HAS_BINARY_DATA
     #include <BinaryData.h>

@@ -5,7 +5,7 @@
 #include "InputList.h"
 #include "JsonReport.h"
 #include "OutputFiles.h"
-#include "TextUtf8.h"
+#include "text/TextUtf8.h"
 
 namespace ShardSummary
 {
