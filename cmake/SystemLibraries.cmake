@@ -5,7 +5,9 @@
 # their static archives, so the shipped binaries load on systems whose versions differ
 # (libjpeg.so.62 is far from universal). The audio codecs are needed only by the analyser and
 # the tests, which read files; they stay shared libraries.
-find_package(PkgConfig REQUIRED)
+#
+# JUCE's own tree (the macOS and Windows builds) bundles its codecs and image libraries and
+# needs none of this, nor pkg-config.
 
 option(GRUNDVIK_STATIC_IMAGE_LIBRARIES "Link zlib, libpng and libjpeg statically (Linux)" ON)
 
@@ -13,6 +15,7 @@ add_library(grundvik_system_libraries INTERFACE)
 add_library(grundvik_codec_libraries INTERFACE)
 
 if(EXISTS "${GRUNDVIK_JUCE_DIR}/debian")
+    find_package(PkgConfig REQUIRED)
     pkg_check_modules(GRUNDVIK_IMAGE_LIBS REQUIRED IMPORTED_TARGET zlib libjpeg libpng)
     target_include_directories(grundvik_system_libraries INTERFACE ${GRUNDVIK_IMAGE_LIBS_INCLUDE_DIRS})
 

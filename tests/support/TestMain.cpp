@@ -13,7 +13,13 @@ namespace
         auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                         .getChildFile ("grundvik-test-home-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
         home.createDirectory();
+#if JUCE_WINDOWS
+        // Windows keeps application data under the user's profile whatever HOME says: there the
+        // fresh answer below goes to the real folder, which still keeps the service unasked.
+        _putenv_s ("HOME", home.getFullPathName().toRawUTF8());
+#else
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+#endif
 
         auto cache = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                          .getChildFile ("Orvenhal")
