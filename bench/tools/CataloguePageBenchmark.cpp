@@ -47,8 +47,8 @@ Value madeUpFile (int n, juce::Random& random)
     for (size_t b = 0; b < 4; ++b)
     {
         const auto median = 3.0 * (random.nextDouble() + random.nextDouble() + random.nextDouble() - 1.5) * 1.4;
-        const auto loud = juce::jlimit (0.0, 100.0, 50.0 + 18.0 * (median - tolerances[b].second));
-        const auto quiet = juce::jlimit (0.0, 100.0 - loud, 50.0 + 18.0 * (-median - tolerances[b].first));
+        const auto loud = juce::jlimit (0.0, 95.0, 5.0 + 20.0 * (median - tolerances[b].second + 1.0));
+        const auto quiet = juce::jlimit (0.0, 100.0 - loud, 5.0 + 20.0 * (-median - tolerances[b].first + 1.0));
         bands.push_back ({ { "band", Bands::labels[b] },
                            { "toleranceBelowDb", number (tolerances[b].first) },
                            { "toleranceAboveDb", number (tolerances[b].second) },

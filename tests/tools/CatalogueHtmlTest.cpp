@@ -205,7 +205,7 @@ TEST (CatalogueHtml, TextFromFilesAndShardsCannotBecomeMarkup)
     EXPECT_EQ (page.find ("<script>alert"), std::string::npos);
     EXPECT_EQ (page.find ("javascript:"), std::string::npos);
     EXPECT_EQ (page.find ("<b>broken"), std::string::npos);
-    EXPECT_NE (page.find ("&lt;/td&gt;&lt;script&gt;alert(1)&lt;/script&gt;.wav"), std::string::npos);
+    EXPECT_NE (page.find ("&lt;/td&gt;&lt;script&gt;alert(1)&lt;/"), std::string::npos) << "the name, as text";
     EXPECT_NE (page.find ("Error: &lt;i&gt;no&lt;/i&gt; existe"), std::string::npos);
 }
 

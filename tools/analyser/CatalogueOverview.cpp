@@ -83,9 +83,11 @@ void CatalogueOverview::add (const JsonText::Value& object)
     if (reference.is_object())
     {
         anyReference = true;
-        const auto matched = member (reference, "levelMatched");
-        references.insert (JsonText::getString (reference, "file")
-                           + (matched.is_boolean() && matched.get<bool>() ? utf8 (" a igual sonoridad") : utf8 (" sin igualar la sonoridad")));
+        const auto& matched = member (reference, "levelMatched");
+        anyLevelMatched = anyLevelMatched || (matched.is_boolean() && matched.get<bool>());
+
+        if (const auto file = JsonText::getString (reference, "file"); file.isNotEmpty())
+            references.insert (file);
     }
 }
 
@@ -117,7 +119,7 @@ juce::String CatalogueOverview::settingsLine() const
                 + "Bloques de " + joined (blockSizes, "-") + dot + "Asentamiento " + joined (settles, "-");
 
     if (! references.empty())
-        line += dot + "Referencia " + joined (references, "-");
+        line += dot + "Referencia " + joined (references, "-") + (anyLevelMatched ? " a igual sonoridad" : " sin igualar la sonoridad");
 
     return line;
 }

@@ -61,5 +61,5 @@ private:
     std::array<std::array<Bin, binCount>, Bands::count> bins {};
     std::array<std::map<std::pair<float, float>, int>, Bands::count> tolerances;
     std::set<juce::String> modes, reactions, gains, blockSizes, settles, references;
-    bool anyLoudness = false, anyReference = false;
+    bool anyLoudness = false, anyReference = false, anyLevelMatched = false;
 };

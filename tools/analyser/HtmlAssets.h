@@ -5,8 +5,8 @@
 namespace HtmlAssets
 {
 /** The style sheet, NUL-terminated. */
-extern const char styleSheet[];
+extern const char* const styleSheet;
 
 /** The script, NUL-terminated. */
-extern const char script[];
+extern const char* const script;
 } // namespace HtmlAssets

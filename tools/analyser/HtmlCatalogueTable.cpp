@@ -73,24 +73,27 @@ namespace
         return value ? JsonText::compact (JsonText::number (*value, 6)) : std::string ("null");
     }
 
+    /** A verdict in a cell: a mark of its own shape as well as colour ("▲" too loud, "▼" too
+        quiet), and its word for screen readers and the pointer's tip. */
     struct Verdict final
     {
         char code;
         const char* className;
-        std::string word;
+        const char* mark;
+        const char* word;
     };
 
     Verdict verdictOf (const std::optional<BandStatistics>& b, double requiredShare)
     {
         switch (b ? b->verdict (requiredShare) : BandStatistics::Verdict::noData)
         {
-            case BandStatistics::Verdict::within: return { 'w', "v w", "correcto" };
-            case BandStatistics::Verdict::tooLoud: return { 'l', "v l", "fuerte" };
-            case BandStatistics::Verdict::tooQuiet: return { 'q', "v q", utf8 ("débil").toStdString() };
+            case BandStatistics::Verdict::within: return { 'w', "v w", "●", "correcto" };
+            case BandStatistics::Verdict::tooLoud: return { 'l', "v l", "▲", "demasiado fuerte" };
+            case BandStatistics::Verdict::tooQuiet: return { 'q', "v q", "▼", "demasiado débil" };
             case BandStatistics::Verdict::noData: break;
         }
 
-        return { 'n', "v n", "sin datos" };
+        return { 'n', "v n", "○", "sin datos" };
     }
 
     /** The file's name as a path: the folders dimmed, the file's own name bright. */
@@ -141,8 +144,9 @@ std::string encodeCurve (const std::vector<float>& values, float lowestDb, float
 std::string head (const Columns& columns)
 {
     const auto perBand = columns.reference ? 3 : 2;
-    std::string s = "<table id=\"archivos\">\n<caption>Archivos del catálogo: veredicto y mediana de cada banda"
-                    + std::string (columns.loudness ? ", sonoridad" : "") + (columns.reference ? ", diferencia con la referencia" : "")
+    std::string s = "<table id=\"archivos\">\n<caption>Cada banda: su veredicto (<span class=\"w\">● correcto</span>, <span class=\"l\">▲ demasiado fuerte</span>, "
+                    "<span class=\"q\">▼ demasiado débil</span>, ○ sin datos) con el tiempo dentro de tolerancia, y su mediana"
+                    + std::string (columns.reference ? ", y la diferencia con la referencia" : "")
                     + ". Los botones de las cabeceras ordenan la tabla; el nombre de un archivo abre sus curvas.</caption>\n";
 
     s += "<colgroup><col class=\"c-name\"><col><col></colgroup>";
@@ -170,14 +174,14 @@ std::string head (const Columns& columns)
         s += "<th scope=\"colgroup\" colspan=\"" + std::to_string (perBand) + "\" class=\"band\">" + std::string (label) + "</th>";
 
     if (columns.loudness)
-        s += "<th scope=\"colgroup\" colspan=\"2\">Sonoridad</th>";
+        s += "<th scope=\"colgroup\" colspan=\"2\" class=\"band\">Sonoridad</th>";
 
     s += "<th scope=\"col\" rowspan=\"2\">Curvas</th></tr>\n<tr>";
 
     for (const auto* label : Bands::labels)
     {
         const auto band = "de " + std::string (label);
-        s += sortable ("Veredicto", band, " class=\"band-start\"");
+        s += sortable ("Dentro", band + ", veredicto y tiempo dentro de tolerancia", " class=\"band-start\"");
         s += sortable ("Mediana <span class=\"unit\">dB</span>", band, "");
 
         if (columns.reference)
@@ -186,7 +190,7 @@ std::string head (const Columns& columns)
 
     if (columns.loudness)
     {
-        s += sortable ("Integrada <span class=\"unit\">LUFS</span>", "", "");
+        s += sortable ("Integrada <span class=\"unit\">LUFS</span>", "", " class=\"band-start\"");
         s += sortable ("Pico real <span class=\"unit\">dBTP</span>", "", "");
     }
 
@@ -218,8 +222,10 @@ std::string row (const Value& object, const std::string& id, const std::string& 
         verdicts += verdict.code;
 
         const auto within = figure (json, "withinPercent");
-        cells += std::string ("<td class=\"") + verdict.className + "\"" + (within.value ? " data-v=\"" + within.spelling + "\"" : std::string()) + "><i aria-hidden=\"true\"></i>"
-                 + verdict.word + (stats && stats->analysedSeconds > 0.0 ? " <small>" + NumberText::fixed (stats->withinShare * 100.0, 0) + " %</small>" : std::string()) + "</td>";
+        const auto share = stats && stats->analysedSeconds > 0.0 ? NumberText::fixed (stats->withinShare * 100.0, 0) + " %" : std::string();
+        cells += std::string ("<td class=\"") + verdict.className + "\"" + (within.value ? " data-v=\"" + within.spelling + "\"" : std::string()) + " title=\"" + verdict.word
+                 + (share.empty() ? std::string() : ", dentro el " + share + " del tiempo") + "\"><i aria-hidden=\"true\">" + verdict.mark + "</i><span class=\"vh\">"
+                 + verdict.word + (share.empty() ? "" : ", dentro ") + "</span>" + share + "</td>";
 
         const auto median = figure (json, "medianDb");
         const auto side = ! (stats && median.value) ? ""

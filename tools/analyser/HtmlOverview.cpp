@@ -62,8 +62,8 @@ namespace
 
             s += std::string ("<li class=\"card\"><span class=\"lamp ") + lamp + "\" aria-hidden=\"true\"></span><strong class=\"band\">" + Bands::labels[band] + "</strong>"
                  + "<p class=\"pass\">" + filterLink ("<b>" + std::to_string (passed) + "</b> de " + std::to_string (analysed) + " pasan", "w", b1, "pasan") + "</p><p>"
-                 + filterLink (plural (loud, "fuerte", "fuertes"), "l", b1, "fuerte") + " " + filterLink (plural (quiet, "débil", "débiles"), "q", b1, "debil")
-                 + (none > 0 ? " " + filterLink (std::to_string (none) + " sin datos", "n", b1, "sindatos") : std::string()) + "</p></li>\n";
+                 + filterLink ("▲ " + plural (loud, "fuerte", "fuertes"), "l", b1, "fuerte") + "<br>" + filterLink ("▼ " + plural (quiet, "débil", "débiles"), "q", b1, "debil")
+                 + (none > 0 ? "<br>" + filterLink ("○ " + std::to_string (none) + " sin datos", "n", b1, "sindatos") : std::string()) + "</p></li>\n";
         }
 
         return s + "</ul>\n";
@@ -116,7 +116,7 @@ namespace
         return "<section class=\"panel\" aria-labelledby=\"h-sonoridad\">\n<h2 id=\"h-sonoridad\">Sonoridad integrada</h2>\n<p class=\"figures\">"
                + plural (files, "archivo", "archivos") + ": mínima <b>" + lufs ("minLufs") + "</b>, P10 <b>" + lufs ("p10Lufs") + "</b>, mediana <b>" + lufs ("medianLufs")
                + "</b>, P90 <b>" + lufs ("p90Lufs") + "</b>, máxima <b>" + lufs ("maxLufs") + "</b> LUFS</p>\n"
-               + "<svg class=\"chart\" viewBox=\"0 0 600 146\" role=\"img\" aria-labelledby=\"t-sonoridad\"><title id=\"t-sonoridad\">Histograma de la sonoridad integrada en tramos de 2 LU, de "
+               + "<svg class=\"chart loudness\" viewBox=\"0 0 600 146\" role=\"img\" aria-labelledby=\"t-sonoridad\"><title id=\"t-sonoridad\">Histograma de la sonoridad integrada en tramos de 2 LU, de "
                + std::to_string (first) + " a " + std::to_string (last + 2) + " LUFS; el tramo más poblado tiene " + plural (most, "archivo", "archivos") + "</title>"
                + format ("<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>", left, top + height, left + width, top + height) + bars
                + "<g class=\"labels\">" + labels + "</g>" + format ("<text class=\"count\" x=\"%.1f\" y=\"%.1f\">%lld</text>", left - 4.0, top + 8.0, most)

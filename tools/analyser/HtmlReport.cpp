@@ -204,7 +204,7 @@ bool HtmlReport::writePage (juce::OutputStream& out, const Value& summary, juce:
     page += "</style>\n<script>document.documentElement.classList.add(\"js\");</script>\n</head>\n<body>\n";
     page += HtmlOverview::header (overview, summary);
     page += "<main>\n" + HtmlOverview::sections (overview, summary, listed, rowIdOf);
-    page += "<section class=\"panel\" aria-labelledby=\"h-archivos\">\n<h2 id=\"h-archivos\">Archivos</h2>\n";
+    page += "<section class=\"panel files\" aria-labelledby=\"h-archivos\">\n<h2 id=\"h-archivos\">Archivos</h2>\n";
     page += tableControls + HtmlCatalogueTable::head (columns);
 
     if (! out.write (page.data(), page.size()))

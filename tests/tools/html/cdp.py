@@ -173,9 +173,12 @@ class Page:
     def open(self, path, timeout=60):
         """Loads a file and waits for its load event."""
         self.browser.drain()
+        self.browser.events = []
         self.url = "file://" + os.path.abspath(path)
         self.send("Page.navigate", {"url": self.url})
         self.browser.wait_for_event("Page.loadEventFired", self.session, timeout)
+        # A load event of the page before may still have been on its way.
+        self.wait_until("document.readyState === 'complete' && location.href === %s" % json.dumps(self.url), timeout)
 
     def evaluate(self, expression, timeout=30):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True, "awaitPromise": True}, timeout)
@@ -186,8 +189,11 @@ class Page:
     def wait_until(self, expression, timeout=30):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return
+            try:
+                if self.evaluate(expression):
+                    return
+            except BrowserError:
+                pass  # the document is being replaced
             time.sleep(0.02)
         raise BrowserError("never true: " + expression)
 

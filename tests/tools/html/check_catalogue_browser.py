@@ -119,11 +119,12 @@ class CataloguePageInBrowser(unittest.TestCase):
 
     def test_verdict_filters_and_the_overview_counts_show_the_same_files(self):
         too_loud = sorted(o["file"] for o in self.objects if "stats" in o and verdict(o["stats"]["bands"][0]) == "l")
-        self.assertTrue(0 < len(too_loud) < 100)
+        self.assertTrue(0 < len(too_loud) < 100, len(too_loud))
 
         self.page.evaluate("""(() => { const set = (id, v) => { const s = document.getElementById(id); s.value = v;
             s.dispatchEvent(new Event('change', {bubbles: true})); }; set('banda', '0'); set('veredicto', 'fuerte'); })()""")
         self.assertEqual([r[0] for r in self.rows()], too_loud)
+        self.assertEqual(self.status(), "%d archivos (de 250)" % len(too_loud))
 
         self.page.click("#limpiar")
         self.page.click('a.to-filter[data-band="0"][data-verdict="fuerte"]')

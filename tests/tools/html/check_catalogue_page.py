@@ -160,8 +160,8 @@ class CataloguePage(unittest.TestCase):
         for card, band in zip(cards, self.summary["bands"]):
             self.assertEqual(text_of(card.find(".//b")), str(band["passed"]))
             counts = {a.get("data-verdict"): text_of(a) for a in card.iter("a")}
-            self.assertTrue(counts["fuerte"].startswith("%d " % band["tooLoud"]), counts)
-            self.assertTrue(counts["debil"].startswith("%d " % band["tooQuiet"]), counts)
+            self.assertEqual(re.search(r"\d+", counts["fuerte"]).group(), str(band["tooLoud"]), counts)
+            self.assertEqual(re.search(r"\d+", counts["debil"]).group(), str(band["tooQuiet"]), counts)
 
         ids = {row.get("id"): name_of(row) for row in rows_of(document)}
         linked = [(a.get("href")[1:], text_of(a)) for a in document.iter("a") if a.get("class") == "to-row"]

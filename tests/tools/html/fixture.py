@@ -83,8 +83,8 @@ def made_up_catalogue(count, seed=1, failures=0.03):
         bands, curves = [], []
         for label, (below, above) in zip(("30Hz", "50Hz", "70Hz", "90Hz"), tolerances):
             median = generator.gauss(0.0, 3.0)
-            loud = max(0.0, min(100.0, 50 + 18 * (median - above)))
-            quiet = max(0.0, min(100.0 - loud, 50 + 18 * (-median - below)))
+            loud = max(0.0, min(95.0, 5 + 20 * (median - above + 1)))
+            quiet = max(0.0, min(100.0 - loud, 5 + 20 * (-median - below + 1)))
             within = 100.0 - loud - quiet
             bands.append({"band": label, "toleranceBelowDb": below, "toleranceAboveDb": above, "settleSeconds": 1.75,
                           "analysedSeconds": round(seconds - 1.75, 3), "withinPercent": round(within, 4),

@@ -3,7 +3,6 @@
 function(grundvik_bytes path variable)
     file(READ "${path}" hex HEX)
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-    string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
     set(${variable} "${bytes}" PARENT_SCOPE)
 endfunction()
 
@@ -15,13 +14,14 @@ file(WRITE "${OUTPUT}.new" "// Generated from html/catalogue.css and html/catalo
 
 namespace HtmlAssets
 {
-const char styleSheet[] = {
-    ${style_bytes}0
-};
+namespace
+{
+    const unsigned char styleBytes[] = { ${style_bytes}0 };
+    const unsigned char scriptBytes[] = { ${script_bytes}0 };
+} // namespace
 
-const char script[] = {
-    ${script_bytes}0
-};
+const char* const styleSheet = reinterpret_cast<const char*> (styleBytes);
+const char* const script = reinterpret_cast<const char*> (scriptBytes);
 } // namespace HtmlAssets
 ")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)

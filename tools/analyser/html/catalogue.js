@@ -293,7 +293,7 @@
 
   // One lane as the report picture draws it: the tolerance in green, the stretch's range in
   // white, red above the tolerance, blue below, the settling time veiled.
-  function drawLane(g, x, y, width, height, series, lowest, highest, band, settleShare, tint) {
+  function drawLane(g, x, y, width, height, series, lowest, highest, band, settleShare, tint, zone) {
     var n = series.min.length;
     var yFor = function (db) {
       var t = (Math.min(highest, Math.max(lowest, db)) - lowest) / (highest - lowest);
@@ -302,6 +302,14 @@
 
     g.fillStyle = colours.lane;
     g.fillRect(x, y, width, height);
+
+    if (zone) {
+      g.fillStyle = "rgba(46, 204, 113, 0.16)";
+      g.fillRect(x, yFor(zone[1]), width, yFor(zone[0]) - yFor(zone[1]));
+      g.fillStyle = "rgba(255, 255, 255, 0.45)";
+      g.fillRect(x, yFor(zone[1]), width, 0.75);
+      g.fillRect(x, yFor(zone[0]), width, 0.75);
+    }
 
     if (band) {
       var top = yFor(band.above);
@@ -405,12 +413,14 @@
     g.fillRect(0, 0, width, height);
     g.textBaseline = "middle";
 
+    // A few levels beside each lane, kept inside it.
     var scale = function (y, h, lowest, highest, marks) {
       g.font = "10px sans-serif";
       g.fillStyle = colours.dim;
       g.textAlign = "left";
       marks.forEach(function (db) {
-        g.fillText((db > 0 ? "+" : "") + db, left + plot + 5, y + h - ((db - lowest) / (highest - lowest)) * h);
+        var at = y + h - ((db - lowest) / (highest - lowest)) * h;
+        g.fillText((db > 0 ? "+" : "") + db, left + plot + 5, Math.max(y + 6, Math.min(y + h - 6, at)));
       });
     };
 
@@ -430,19 +440,17 @@
         g.fillText(fixed(-band.below, 1, true) + "/" + fixed(band.above, 1, true), 4, y + 34);
       }
 
-      scale(y, laneHeight, -18, 12, [12, 0, -18]);
+      scale(y, laneHeight, -18, 12, [6, 0, -12]);
     }
 
     var inputTop = 4 * (laneHeight + gap);
-    drawLane(g, left, inputTop, plot, inputHeight, curves.input, -30, 0, null, 0, colours.meter);
-    var zoneTop = inputTop + inputHeight - (18 / 30) * inputHeight;
-    g.fillStyle = "rgba(46, 204, 113, 0.25)";
-    g.fillRect(left, zoneTop, plot, (4 / 30) * inputHeight);
+    // The input against the meter's target zone, -16 to -12 dB.
+    drawLane(g, left, inputTop, plot, inputHeight, curves.input, -30, 0, null, 0, colours.meter, [-16, -12]);
     g.textAlign = "left";
     g.fillStyle = colours.text;
     g.font = "bold 13px sans-serif";
     g.fillText("Entrada", 4, inputTop + 14);
-    scale(inputTop, inputHeight, -30, 0, [0, -30]);
+    scale(inputTop, inputHeight, -30, 0, [-12, -24]);
 
     g.font = "10px sans-serif";
     g.fillStyle = colours.dim;
