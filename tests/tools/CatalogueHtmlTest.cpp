@@ -106,6 +106,7 @@ TEST (CatalogueHtml, LevelMatchedDifferencesThatAreZeroByConstructionAreZero)
     } cases[] {
         { -4.25f, -4.25f, -14.0, -14.0 - 3.1e-11, 0.0f }, // the same audio, loudness a rounding apart
         { -1.25f, -4.25f, -11.0 + 4e-12, -14.0, 0.0f }, // a copy 3 dB louder
+        { -10.33f, -4.30941f, -20.0, -13.97941, 0.0f }, // a copy 6 dB down, its bands read 1e-5 dB apart
         { -1.2f, -4.25f, -11.0, -14.0, 0.05f }, // a real difference stays
     };
 

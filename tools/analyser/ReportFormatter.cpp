@@ -2,17 +2,16 @@
 
 #include "NumberText.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <limits>
 
 namespace
 {
-/** The medians are floats: two that differ by less than a few of their own steps are the
-    same level, whatever the arithmetic that brought them together left over. */
-constexpr double medianResolution = 4.0 * std::numeric_limits<float>::epsilon();
+/** The band levels come out of the analysis chain in single precision: the same audio at
+    two gains reads the same to about 1e-5 dB once the gain is taken off (a copy 6 dB down,
+    say). Differences smaller than this are the arithmetic's, not the audio's. */
+constexpr double levelMatchedResolutionDb = 1.0e-4;
 
 /** The reports give loudness to seven significant digits; differences far below that are
     left over from the arithmetic, not measured. */
@@ -20,7 +19,7 @@ constexpr double loudnessResolution = 1.0e-9;
 
 /** a - b, or exactly zero when it lies within the resolution the two are known to: a mix
     compared with itself, or with a copy at another gain at equal loudness, differs by zero,
-    not by the 3e-11 that subtracting rounded numbers leaves. */
+    not by the 3e-11 or 1e-5 that subtracting rounded numbers leaves. */
 double differenceAtResolution (double a, double b, double resolution)
 {
     const auto difference = a - b;
@@ -60,9 +59,7 @@ ReferenceComparison ReferenceComparison::compare (const FileStatistics& file,
         // The band levels move dB for dB with the gain, so bringing the file to the
         // reference's loudness moves every band by the loudness difference.
         if (comparison.loudnessDifferenceLu)
-            comparison.levelMatchedDifferenceDb[band] = (float) differenceAtResolution ((double) *mine - (double) *theirs,
-                                                                                      *comparison.loudnessDifferenceLu,
-                                                                                      medianResolution * std::max ({ std::abs (*mine), std::abs (*theirs), 1.0f }));
+            comparison.levelMatchedDifferenceDb[band] = (float) differenceAtResolution ((double) *mine - (double) *theirs, *comparison.loudnessDifferenceLu, levelMatchedResolutionDb);
     }
 
     return comparison;
