@@ -208,8 +208,7 @@ void cataloguePageInChromium (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto seconds = run ({ "/usr/bin/python3", GRUNDVIK_SOURCE_DIR "/bench/tools/measure_catalogue_page.py", pageOf (files).getFullPathName().toStdString(),
-                                    figures.getFullPathName().toStdString() });
+        const auto seconds = run ({ "/usr/bin/python3", GRUNDVIK_SOURCE_DIR "/bench/tools/measure_catalogue_page.py", pageOf (files).getFullPathName().toStdString(), figures.getFullPathName().toStdString() });
         state.SetIterationTime (seconds);
     }
 

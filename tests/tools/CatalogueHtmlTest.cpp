@@ -165,12 +165,18 @@ TEST (CatalogueHtml, CurvesKeepEachStretchsLowestAndHighestAndReadBackOnlyWhenWh
         return ! FileCurves::fromJson (copy).has_value();
     };
 
-    EXPECT_TRUE (broken ([] (Value& v) { v["points"] = 65; }));
-    EXPECT_TRUE (broken ([] (Value& v) { v["points"] = 63; }));
-    EXPECT_TRUE (broken ([] (Value& v) { v["bandDeviationDb"][2]["max"][3] = "loud"; }));
-    EXPECT_TRUE (broken ([] (Value& v) { v["bandDeviationDb"][1]["min"][3] = 1e300; }));
-    EXPECT_TRUE (broken ([] (Value& v) { v["bandDeviationDb"].erase (3); }));
-    EXPECT_TRUE (broken ([] (Value& v) { v["inputLevelDb"] = nullptr; }));
+    EXPECT_TRUE (broken ([] (Value& v)
+                         { v["points"] = 65; }));
+    EXPECT_TRUE (broken ([] (Value& v)
+                         { v["points"] = 63; }));
+    EXPECT_TRUE (broken ([] (Value& v)
+                         { v["bandDeviationDb"][2]["max"][3] = "loud"; }));
+    EXPECT_TRUE (broken ([] (Value& v)
+                         { v["bandDeviationDb"][1]["min"][3] = 1e300; }));
+    EXPECT_TRUE (broken ([] (Value& v)
+                         { v["bandDeviationDb"].erase (3); }));
+    EXPECT_TRUE (broken ([] (Value& v)
+                         { v["inputLevelDb"] = nullptr; }));
     EXPECT_FALSE (FileCurves::fromJson (Value ("curves")).has_value());
 }
 

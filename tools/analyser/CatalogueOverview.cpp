@@ -67,10 +67,17 @@ void CatalogueOverview::add (const JsonText::Value& object)
 
         switch (b->verdict (required))
         {
-            case BandStatistics::Verdict::within: ++bin.passed; break;
-            case BandStatistics::Verdict::tooLoud: ++bin.tooLoud; break;
-            case BandStatistics::Verdict::tooQuiet: ++bin.tooQuiet; break;
-            case BandStatistics::Verdict::noData: break;
+            case BandStatistics::Verdict::within:
+                ++bin.passed;
+                break;
+            case BandStatistics::Verdict::tooLoud:
+                ++bin.tooLoud;
+                break;
+            case BandStatistics::Verdict::tooQuiet:
+                ++bin.tooQuiet;
+                break;
+            case BandStatistics::Verdict::noData:
+                break;
         }
     }
 

@@ -87,10 +87,14 @@ namespace
     {
         switch (b ? b->verdict (requiredShare) : BandStatistics::Verdict::noData)
         {
-            case BandStatistics::Verdict::within: return { 'w', "v w", "●", "correcto" };
-            case BandStatistics::Verdict::tooLoud: return { 'l', "v l", "▲", "demasiado fuerte" };
-            case BandStatistics::Verdict::tooQuiet: return { 'q', "v q", "▼", "demasiado débil" };
-            case BandStatistics::Verdict::noData: break;
+            case BandStatistics::Verdict::within:
+                return { 'w', "v w", "●", "correcto" };
+            case BandStatistics::Verdict::tooLoud:
+                return { 'l', "v l", "▲", "demasiado fuerte" };
+            case BandStatistics::Verdict::tooQuiet:
+                return { 'q', "v q", "▼", "demasiado débil" };
+            case BandStatistics::Verdict::noData:
+                break;
         }
 
         return { 'n', "v n", "○", "sin datos" };

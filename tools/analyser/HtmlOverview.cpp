@@ -103,7 +103,13 @@ namespace
             const auto files = count (bin, "files");
             const auto h = height * (double) files / (double) most;
             bars += format ("<g><title>de %lld a %lld LUFS: %s</title><rect class=\"lu-bar\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/></g>",
-                            from, from + 2, plural (files, "archivo", "archivos").c_str(), left + slot * slotWidth + 1.0, top + height - h, slotWidth - 2.0, h);
+                            from,
+                            from + 2,
+                            plural (files, "archivo", "archivos").c_str(),
+                            left + slot * slotWidth + 1.0,
+                            top + height - h,
+                            slotWidth - 2.0,
+                            h);
         }
 
         std::string labels;

@@ -172,9 +172,10 @@ bool HtmlReport::finish (const Value& summary, juce::String& error)
         return false;
     }
 
-    return OutputFiles::writeWith (target, [this, &summary] (juce::OutputStream& out, juce::String& reason)
-                                   { return writePage (out, summary, reason); },
-                                   error);
+    return OutputFiles::writeWith (
+        target, [this, &summary] (juce::OutputStream& out, juce::String& reason)
+        { return writePage (out, summary, reason); },
+        error);
 }
 
 bool HtmlReport::writePage (juce::OutputStream& out, const Value& summary, juce::String& error)

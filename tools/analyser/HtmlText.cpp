@@ -15,7 +15,10 @@ namespace
         { return (unsigned int) static_cast<unsigned char> (text[k]); };
 
         const auto lead = byte (i);
-        const size_t length = lead < 0x80 ? 1 : (lead >= 0xc2 && lead <= 0xdf) ? 2 : (lead >= 0xe0 && lead <= 0xef) ? 3 : (lead >= 0xf0 && lead <= 0xf4) ? 4 : 0;
+        const size_t length = lead < 0x80 ? 1 : (lead >= 0xc2 && lead <= 0xdf) ? 2
+                                            : (lead >= 0xe0 && lead <= 0xef)   ? 3
+                                            : (lead >= 0xf0 && lead <= 0xf4)   ? 4
+                                                                               : 0;
 
         if (length == 0 || i + length > text.size())
             return 0;
@@ -67,11 +70,21 @@ std::string escape (const std::string& text)
 
         switch (c)
         {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
             default:
                 if (static_cast<unsigned char> (c) < 0x20 || c == 0x7f)
                     out += c == '\t' ? std::string (" ") : std::string (replacement);
