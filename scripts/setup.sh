@@ -17,6 +17,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev time
   lilv-utils xvfb xauth x11-utils imagemagick sox openssl python3
+  # the analyser's catalogue page: a strict HTML parser, and a headless browser to drive it
+  python3-html5lib chromium
   jackd2 python3-jack-client
   # packaging and its checks
   lintian desktop-file-utils

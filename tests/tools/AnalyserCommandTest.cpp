@@ -261,10 +261,10 @@ TEST (AnalyserCommand, ReferenceIsComparedAtEqualLoudnessUnlessAskedRaw)
     const auto json = parseJson (run.out)["reference"];
     EXPECT_TRUE ((bool) json["levelMatched"]);
     EXPECT_NEAR ((double) json["loudnessDifferenceLu"], -6.0, 0.01);
+    EXPECT_NE (run.out.find ("\"levelMatchedDifferenceDb\": [0, 0, 0, 0]"), std::string::npos) << "zero by construction, written as 0";
 
     for (int band = 0; band < 4; ++band)
     {
-        EXPECT_NEAR ((double) json["levelMatchedDifferenceDb"][band], 0.0, 0.05) << band;
         EXPECT_NEAR ((double) json["medianDifferenceDb"][band], -6.0, 0.15) << band;
     }
 

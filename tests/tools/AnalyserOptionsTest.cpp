@@ -116,6 +116,13 @@ TEST (AnalyserOptions, ReadsTheCatalogueOptions)
     EXPECT_TRUE (shards.options.summarisesShards());
     EXPECT_EQ (shards.options.summarySources, juce::StringArray ("a.jsonl", "b.jsonl", "c.jsonl"));
     EXPECT_TRUE (shards.options.inputs.isEmpty());
+
+    // The catalogue page needs the statistics, and is made from shards as well.
+    const auto page = parse ("a.wav --html catalogo.html");
+    ASSERT_TRUE (page.succeeded()) << page.error;
+    EXPECT_EQ (page.options.htmlPath, "catalogo.html");
+    EXPECT_TRUE (page.options.wantsStatistics());
+    EXPECT_TRUE (parse ("--summary-from a.jsonl --html=catalogo.html").succeeded());
 }
 
 TEST (AnalyserOptions, RejectsBadInputNamingTheOption)
@@ -153,6 +160,8 @@ TEST (AnalyserOptions, RejectsBadInputNamingTheOption)
         { "--summary-from s.jsonl --png out/", "--png" },
         { "--summary-from s.jsonl --files-from list.txt", "--files-from" },
         { "--files-from", "--files-from" },
+        { "--html - a.wav", "--html" },
+        { "--html= a.wav", "--html" },
         { "--json", "archivo" },
         { "", "archivo" },
     };

@@ -68,7 +68,7 @@ const juce::StringArray modeNames { "plano", "balanceado", "extremo" };
 const juce::StringArray reactionNames { "rapida", "normal", "lenta" };
 
 const juce::StringArray flagOptions { "--json", "--blocks", "--help", "-h", "--stats", "--check", "--quiet", "-q", "--jsonl", "--loudness", "--no-level-match" };
-const juce::StringArray valueOptions { "--mode", "--reaction", "--gain", "--block", "--settle", "--png", "--csv", "--reference", "--check-share", "--files-from", "--jobs", "--summary-from", "--summary-csv" };
+const juce::StringArray valueOptions { "--mode", "--reaction", "--gain", "--block", "--settle", "--png", "--csv", "--reference", "--check-share", "--files-from", "--jobs", "--summary-from", "--summary-csv", "--html" };
 
 /** Options that only make sense when files are analysed, not when shards are summarised. */
 const juce::StringArray analysisOnlyOptions { "--png", "--csv", "--reference", "--blocks", "--loudness", "--files-from", "--jsonl", "--stats", "--settle" };
@@ -76,7 +76,7 @@ const juce::StringArray analysisOnlyOptions { "--png", "--csv", "--reference", "
 
 bool AnalyserOptions::wantsStatistics() const noexcept
 {
-    return stats || settleSeconds.has_value() || pngPath.isNotEmpty() || referencePath.isNotEmpty() || check;
+    return stats || settleSeconds.has_value() || pngPath.isNotEmpty() || referencePath.isNotEmpty() || check || htmlPath.isNotEmpty();
 }
 
 AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& arguments)
@@ -232,6 +232,10 @@ AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& ar
                 options.summarySources.add (value);
             else if (name == "--summary-csv")
                 options.summaryCsvPath = value;
+            else if (name == "--html" && value == "-")
+                return fail (utf8 ("--html: indica un archivo; la página no va a la salida estándar"));
+            else if (name == "--html")
+                options.htmlPath = value;
             else
                 options.referencePath = value;
         }
@@ -319,6 +323,10 @@ Salida:
                          salida estándar, que entonces solo lleva la tabla)
   --summary-csv ARCHIVO|-  una fila por archivo: duración, nivel, veredicto y mediana de
                          cada banda y, con --loudness, la sonoridad
+  --html ARCHIVO         una página HTML del catálogo, autónoma (se abre sin conexión): el
+                         resumen por banda, la distribución de las medianas, la sonoridad, una
+                         tabla de todos los archivos que se ordena y se filtra, las curvas de
+                         cada uno y el enlace a su imagen de --png; también con --summary-from
   --loudness             sonoridad EBU R128: integrada (LUFS), rango (LU), pico de muestra
                          (dBFS) y pico real (dBTP)
   --reference ARCHIVO    compara la mediana de cada banda con la de una mezcla de referencia,
@@ -337,7 +345,8 @@ pasan, cuántos quedan sobre todo fuertes o débiles, los más alejados; con --l
 distribución de la sonoridad).
   --summary-from ARCHIVO.jsonl...  rehace ese resumen a partir de salidas --jsonl hechas en
                          otras máquinas o por partes, sin analizar nada ("-" es la entrada
-                         estándar); con --json, como {"summary": ...}
+                         estándar); con --json, como {"summary": ...}; con --html, la
+                         misma página que habría dado un solo análisis
 
 Estado de salida:
   0  análisis completo (y, con --check, todas las bandas dentro de tolerancia)

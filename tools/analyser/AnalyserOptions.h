@@ -67,6 +67,9 @@ struct AnalyserOptions final
     /** Where the table of one row per file goes ("-" for standard output). */
     juce::String summaryCsvPath;
 
+    /** Where the catalogue page goes (--html): one self-contained HTML file for the run. */
+    juce::String htmlPath;
+
     /** Worker threads; 0 means one per core. */
     int jobs = 0;
 

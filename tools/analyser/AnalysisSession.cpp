@@ -4,6 +4,7 @@
 #include "BatchAnalysis.h"
 #include "CatalogueSummary.h"
 #include "CsvExport.h"
+#include "HtmlReport.h"
 #include "InOrderQueue.h"
 #include "JsonReport.h"
 #include "OutputFiles.h"
@@ -85,6 +86,9 @@ struct Outcome
     /** The file's JSON object without its block series, for the catalogue summary. */
     std::optional<JsonText::Value> summaryObject;
 
+    /** The report picture written for the file, if any. */
+    juce::File picture;
+
     bool failed = false;
     bool checkFailed = false;
 };
@@ -107,6 +111,9 @@ public:
         reportOptions.requiredShare = options.checkSharePercent / 100.0;
         reportOptions.check = options.check;
         reportOptions.levelMatch = options.levelMatch;
+
+        if (options.htmlPath.isNotEmpty())
+            html = std::make_unique<HtmlReport> (resolve (options.htmlPath), reportOptions.requiredShare);
     }
 
     int run (bool showProgress)
@@ -126,6 +133,7 @@ public:
 
         finishCsv();
         finishSummaryCsv();
+        finishHtml();
         printReports();
 
         if (anyFailure)
@@ -270,7 +278,7 @@ private:
 
         const FileReport fileReport { result, stats ? &*stats : nullptr, comparison ? &*comparison : nullptr };
 
-        if (options.json || options.jsonLines || batch || options.summaryCsvPath.isNotEmpty())
+        if (options.json || options.jsonLines || batch || options.summaryCsvPath.isNotEmpty() || html != nullptr)
         {
             const auto object = JsonReport::fileObject (fileReport, reportOptions);
 
@@ -289,7 +297,7 @@ private:
             checkTolerances (outcome, result.fileName, *stats);
 
         if (png.isWanted())
-            writePng (outcome, pngFiles[fileIndex], fileReport);
+            writePng (outcome, pngFiles[fileIndex], fileReport, reportOptions);
 
         if (csv.isFolder())
             writeFile (outcome, csvFiles[fileIndex], "--csv", CsvExport::header (false) + CsvExport::rows (result, false));
@@ -314,7 +322,7 @@ private:
         }
     }
 
-    void writePng (Outcome& outcome, const juce::File& target, const FileReport& fileReport) const
+    static void writePng (Outcome& outcome, const juce::File& target, const FileReport& fileReport, const ReportOptions& reportOptions)
     {
         juce::Image image;
 
@@ -332,6 +340,10 @@ private:
         {
             outcome.errors.push_back (errorLine ("--png " + target.getFullPathName(), error));
             outcome.failed = true;
+        }
+        else
+        {
+            outcome.picture = target;
         }
     }
 
@@ -369,7 +381,12 @@ private:
         csvTable += outcome.csvRows;
 
         if (outcome.summaryObject)
+        {
             summary.add (*outcome.summaryObject);
+
+            if (html != nullptr)
+                html->add (*outcome.summaryObject, outcome.picture);
+        }
     }
 
     void printError (const std::string& line)
@@ -403,6 +420,18 @@ private:
             out << table;
         else
             reportWriteFailure (resolve (options.summaryCsvPath), "--summary-csv", table);
+    }
+
+    /** The catalogue page, once every file is in. */
+    void finishHtml()
+    {
+        juce::String error;
+
+        if (html != nullptr && ! html->finish (summary.toJson (reportOptions.requiredShare), error))
+        {
+            printError (errorLine ("--html " + resolve (options.htmlPath).getFullPathName(), error));
+            anyFailure = true;
+        }
     }
 
     void reportWriteFailure (const juce::File& target, const char* option, const std::string& content)
@@ -470,6 +499,7 @@ private:
     std::vector<std::string> jsonEntries;
     std::string text, csvTable;
     CatalogueSummary summary;
+    std::unique_ptr<HtmlReport> html;
     bool anyFailure = false;
     bool anyCheckFailed = false;
 };

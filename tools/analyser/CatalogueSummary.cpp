@@ -1,5 +1,6 @@
 #include "CatalogueSummary.h"
 
+#include "NumberText.h"
 #include "ReportFormatter.h"
 
 #include <algorithm>
@@ -11,39 +12,14 @@ using JsonText::number;
 using JsonText::Value;
 using ReportFormatter::format;
 
-/** A number from a file's object, if it is there and believable: shards come from elsewhere,
-    and a value no analysis gives (1e300 dB, say) is taken as missing rather than converted. */
 std::optional<double> getNumber (const Value& object, const char* key)
 {
-    const auto value = JsonText::getNumber (object, key);
-    return value && std::abs (*value) < 1.0e12 ? value : std::nullopt;
+    return CatalogueSummary::believableNumber (object, key);
 }
 
 std::optional<float> optionalFloat (const std::optional<double>& value)
 {
     return value ? std::optional<float> ((float) *value) : std::nullopt;
-}
-
-/** A band's statistics as far as the summary needs them, from its JSON object. */
-std::optional<BandStatistics> bandFromJson (const Value& band)
-{
-    const auto within = getNumber (band, "withinPercent");
-    const auto loud = getNumber (band, "tooLoudPercent");
-    const auto quiet = getNumber (band, "tooQuietPercent");
-    const auto analysed = getNumber (band, "analysedSeconds");
-
-    if (! (within && loud && quiet && analysed))
-        return std::nullopt;
-
-    BandStatistics b;
-    b.withinShare = *within / 100.0;
-    b.tooLoudShare = *loud / 100.0;
-    b.tooQuietShare = *quiet / 100.0;
-    b.analysedSeconds = *analysed;
-    b.medianDb = optionalFloat (getNumber (band, "medianDb"));
-    b.tolerance.belowDb = (float) getNumber (band, "toleranceBelowDb").value_or (0.0);
-    b.tolerance.aboveDb = (float) getNumber (band, "toleranceAboveDb").value_or (0.0);
-    return b;
 }
 
 /** The nearest-rank percentile of sorted values. */
@@ -75,6 +51,33 @@ int binStart (double lufs)
     return 2 * (int) std::floor (juce::jlimit (-1.0e6, 1.0e6, lufs) / 2.0);
 }
 } // namespace
+
+std::optional<double> CatalogueSummary::believableNumber (const Value& object, const char* key)
+{
+    const auto value = JsonText::getNumber (object, key);
+    return value && std::abs (*value) < 1.0e12 ? value : std::nullopt;
+}
+
+std::optional<BandStatistics> CatalogueSummary::bandFromJson (const Value& band)
+{
+    const auto within = getNumber (band, "withinPercent");
+    const auto loud = getNumber (band, "tooLoudPercent");
+    const auto quiet = getNumber (band, "tooQuietPercent");
+    const auto analysed = getNumber (band, "analysedSeconds");
+
+    if (! (within && loud && quiet && analysed))
+        return std::nullopt;
+
+    BandStatistics b;
+    b.withinShare = *within / 100.0;
+    b.tooLoudShare = *loud / 100.0;
+    b.tooQuietShare = *quiet / 100.0;
+    b.analysedSeconds = *analysed;
+    b.medianDb = optionalFloat (getNumber (band, "medianDb"));
+    b.tolerance.belowDb = (float) getNumber (band, "toleranceBelowDb").value_or (0.0);
+    b.tolerance.aboveDb = (float) getNumber (band, "toleranceAboveDb").value_or (0.0);
+    return b;
+}
 
 bool CatalogueSummary::add (const Value& object)
 {
@@ -312,20 +315,18 @@ std::string CatalogueSummary::toText (double requiredShare) const
         for (const auto& f : counts[band].furthestOut)
             s += "  " + padRight (Bands::labels[band], 6)
                  + padRight (format ("%.1f dB %s", (double) std::abs (f.beyondDb), f.beyondDb > 0 ? "por encima" : "por debajo"), 21)
-                 + format ("mediana %+.1f dB   ", (double) f.medianDb) + f.file.toStdString() + "\n";
+                 + "mediana " + NumberText::signedDb (f.medianDb) + "   " + f.file.toStdString() + "\n";
     }
 
     const auto loudness = integratedLoudnesses();
 
     if (! loudness.empty())
     {
-        s += format ("\nSonoridad integrada (%zu archivos): mínima %.1f, P10 %.1f, mediana %.1f, P90 %.1f, máxima %.1f LUFS\n",
-                     loudness.size(),
-                     loudness.front(),
-                     percentile (loudness, 0.1),
-                     percentile (loudness, 0.5),
-                     percentile (loudness, 0.9),
-                     loudness.back());
+        const auto lufs = [] (double value)
+        { return NumberText::fixed (value, 1); };
+
+        s += format ("\nSonoridad integrada (%zu archivos): mínima ", loudness.size()) + lufs (loudness.front()) + ", P10 " + lufs (percentile (loudness, 0.1))
+             + ", mediana " + lufs (percentile (loudness, 0.5)) + ", P90 " + lufs (percentile (loudness, 0.9)) + ", máxima " + lufs (loudness.back()) + " LUFS\n";
 
         for (size_t i = 0; i < loudness.size();)
         {

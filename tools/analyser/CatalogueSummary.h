@@ -40,6 +40,14 @@ public:
         each band's verdict for the required share (0 to 1). */
     std::string toCsv (double requiredShare) const;
 
+    /** A band's statistics as far as a summary needs them (shares, judged time, median,
+        tolerance), from the band's object in a file's "stats"; nothing when it lacks them. */
+    static std::optional<BandStatistics> bandFromJson (const JsonText::Value& band);
+
+    /** A number from an object, if it is there and believable: shards come from elsewhere,
+        and a value no analysis gives (1e300 dB, say) is taken as missing. */
+    static std::optional<double> believableNumber (const JsonText::Value& object, const char* key);
+
 private:
     struct Entry
     {

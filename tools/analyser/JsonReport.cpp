@@ -1,5 +1,7 @@
 #include "JsonReport.h"
 
+#include "FileCurves.h"
+
 namespace JsonReport
 {
 namespace
@@ -105,6 +107,11 @@ Value fileObject (const FileReport& report, const ReportOptions& options)
     if (options.check && report.stats != nullptr)
         object["check"] = { { "requiredWithinPercent", number (options.requiredShare * 100.0) },
                             { "passed", report.stats->allBandsMeetShare (options.requiredShare) } };
+
+    // The curves travel with the statistics, so that a catalogue page made from shards can
+    // draw every file's chart.
+    if (report.stats != nullptr && ! r.blocks.empty())
+        object["curves"] = FileCurves::fromBlocks (r).toJson();
 
     return object;
 }

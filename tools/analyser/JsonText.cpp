@@ -180,6 +180,23 @@ std::optional<Value> parse (const std::string& text, juce::String& error)
     }
 }
 
+const Value& member (const Value& object, const char* key)
+{
+    static const Value none;
+
+    if (! object.is_object())
+        return none;
+
+    const auto found = object.find (key);
+    return found != object.end() ? *found : none;
+}
+
+const Value& element (const Value& array, size_t index)
+{
+    static const Value none;
+    return array.is_array() && index < array.size() ? array[index] : none;
+}
+
 std::optional<double> getNumber (const Value& object, const char* key)
 {
     if (! object.is_object())

@@ -40,6 +40,12 @@ std::string layout (const Value& value, const juce::StringArray& expandedKeys, i
 /** Parses one JSON text; on failure returns nothing and sets error to a one-line reason. */
 std::optional<Value> parse (const std::string& text, juce::String& error);
 
+/** A member, or a null value when it is absent or the value is not an object. */
+const Value& member (const Value& object, const char* key);
+
+/** An element of an array, or a null value when there is none. */
+const Value& element (const Value& array, size_t index);
+
 /** A member as a double, or nothing when it is absent or not a number. */
 std::optional<double> getNumber (const Value& object, const char* key);
 

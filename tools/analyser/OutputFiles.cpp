@@ -57,6 +57,18 @@ bool writeText (const juce::File& target, const std::string& text, juce::String&
                                   { return out.write (text.data(), text.size()); });
 }
 
+bool writeWith (const juce::File& target, const std::function<bool (juce::OutputStream&, juce::String& reason)>& write, juce::String& error)
+{
+    juce::String reason;
+    const auto written = writeThroughTemporary (target, error, [&] (juce::OutputStream& out)
+                                                { return write (out, reason); });
+
+    if (! written && reason.isNotEmpty())
+        error = reason;
+
+    return written;
+}
+
 bool writePng (const juce::File& target, const juce::Image& image, juce::String& error)
 {
     return writeThroughTemporary (target, error, [&image] (juce::OutputStream& out)

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <string>
 
 /** Writes report files whole or not at all: into a temporary file beside the target, which
@@ -10,6 +11,10 @@ namespace OutputFiles
 {
 /** Writes text; on failure returns false with a one-line reason. */
 bool writeText (const juce::File& target, const std::string& text, juce::String& error);
+
+/** Writes whatever the function writes to the stream (false from it is a failure); on
+    failure returns false with a one-line reason, or the function's own when it set one. */
+bool writeWith (const juce::File& target, const std::function<bool (juce::OutputStream&, juce::String& reason)>& write, juce::String& error);
 
 /** Writes a PNG; on failure returns false with a one-line reason. */
 bool writePng (const juce::File& target, const juce::Image& image, juce::String& error);

@@ -1,8 +1,31 @@
 #include "ReportFormatter.h"
 
+#include "NumberText.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+
+namespace
+{
+/** The band levels come out of the analysis chain in single precision: the same audio at
+    two gains reads the same to about 1e-5 dB once the gain is taken off (a copy 6 dB down,
+    say). Differences smaller than this are the arithmetic's, not the audio's. */
+constexpr double levelMatchedResolutionDb = 1.0e-4;
+
+/** The reports give loudness to seven significant digits; differences far below that are
+    left over from the arithmetic, not measured. */
+constexpr double loudnessResolution = 1.0e-9;
+
+/** a - b, or exactly zero when it lies within the resolution the two are known to: a mix
+    compared with itself, or with a copy at another gain at equal loudness, differs by zero,
+    not by the 3e-11 or 1e-5 that subtracting rounded numbers leaves. */
+double differenceAtResolution (double a, double b, double resolution)
+{
+    const auto difference = a - b;
+    return std::abs (difference) <= resolution ? 0.0 : difference;
+}
+} // namespace
 
 ReferenceComparison ReferenceComparison::compare (const FileStatistics& file,
                                                   std::optional<double> fileLoudnessLufs,
@@ -19,7 +42,7 @@ ReferenceComparison ReferenceComparison::compare (const FileStatistics& file,
     { return lufs.has_value() && std::isfinite (*lufs); };
 
     if (measurable (fileLoudnessLufs) && measurable (referenceLoudnessLufs))
-        comparison.loudnessDifferenceLu = *fileLoudnessLufs - *referenceLoudnessLufs;
+        comparison.loudnessDifferenceLu = differenceAtResolution (*fileLoudnessLufs, *referenceLoudnessLufs, loudnessResolution);
 
     comparison.levelMatched = levelMatch && comparison.loudnessDifferenceLu.has_value();
 
@@ -36,7 +59,7 @@ ReferenceComparison ReferenceComparison::compare (const FileStatistics& file,
         // The band levels move dB for dB with the gain, so bringing the file to the
         // reference's loudness moves every band by the loudness difference.
         if (comparison.loudnessDifferenceLu)
-            comparison.levelMatchedDifferenceDb[band] = (float) ((double) *mine - (double) *theirs - *comparison.loudnessDifferenceLu);
+            comparison.levelMatchedDifferenceDb[band] = (float) differenceAtResolution ((double) *mine - (double) *theirs, *comparison.loudnessDifferenceLu, levelMatchedResolutionDb);
     }
 
     return comparison;
@@ -59,14 +82,12 @@ namespace
         return count;
     }
 
-    std::string signedDb (double value)
-    {
-        return format ("%+.1f dB", value);
-    }
+    using NumberText::fixed;
+    using NumberText::signedDb;
 
     std::string percent (double share)
     {
-        return format ("%.1f %%", share * 100.0);
+        return fixed (share * 100.0, 1) + " %";
     }
 
     std::string stateText (BandState state)
@@ -127,14 +148,14 @@ std::string padLeft (const std::string& text, size_t width)
 
 std::string decibels (double value)
 {
-    return std::isfinite (value) ? format ("%.1f", value) : std::string ("-inf");
+    return std::isfinite (value) ? fixed (value, 1) : std::string ("-inf");
 }
 
 std::string loudnessLine (const LoudnessMeasurement& loudness)
 {
     const auto integrated = std::isfinite (loudness.integratedLufs) ? decibels (loudness.integratedLufs) + " LUFS integrada"
                                                                     : std::string ("sin sonoridad integrada (silencio)");
-    return "Sonoridad: " + integrated + format (", rango %.1f LU", loudness.rangeLu) + ", pico de muestra " + decibels (loudness.samplePeakDbfs)
+    return "Sonoridad: " + integrated + ", rango " + fixed (loudness.rangeLu, 1) + " LU" + ", pico de muestra " + decibels (loudness.samplePeakDbfs)
            + " dBFS, pico real " + decibels (loudness.truePeakDbtp) + " dBTP";
 }
 
@@ -187,7 +208,7 @@ std::string text (const FileReport& report, const ReportOptions& options)
     s += format ("Audio: %g Hz, %d %s, %.2f s (%lld muestras)\n", r.sampleRate, r.channels, r.channels == 1 ? "canal" : "canales", r.durationSeconds(), (long long) r.samples);
     s += "Ajustes: modo " + settings.calibrationModeName().toStdString() + ", reacción " + settings.reactionPositionName().toStdString()
          + ", ganancia de entrada " + signedDb (r.effectiveInputGainDb) + format (", bloques de %d muestras\n", settings.blockSize);
-    s += format ("Nivel de entrada: %.1f dB\n", (double) r.finalValues.inputLevelDb);
+    s += "Nivel de entrada: " + fixed (r.finalValues.inputLevelDb, 1) + " dB\n";
 
     if (r.loudness && r.loudness->complete)
         s += loudnessLine (*r.loudness) + "\n";
@@ -202,7 +223,7 @@ std::string text (const FileReport& report, const ReportOptions& options)
         const auto deviation = r.finalValues.bandDeviationDb[(size_t) band];
 
         s += padRight (Bands::labels[(size_t) band], 7) + padLeft (signedDb (deviation), 11) + "   "
-             + padRight (format ("%+.1f a %+.1f dB", (double) -tolerance.belowDb, (double) tolerance.aboveDb), 17)
+             + padRight (fixed (-tolerance.belowDb, 1, true) + " a " + signedDb (tolerance.aboveDb), 17)
              + stateText (tolerance.classify (deviation)) + "\n";
     }
 

@@ -1,5 +1,6 @@
 #include "ReportImage.h"
 
+#include "NumberText.h"
 #include "text/TextUtf8.h"
 
 #if GRUNDVIK_HAS_BINARY_DATA
@@ -71,12 +72,12 @@ namespace
 
     juce::String percentText (double share)
     {
-        return juce::String::formatted ("%.0f %%", share * 100.0);
+        return juce::String (NumberText::fixed (share * 100.0, 0)) + " %";
     }
 
     juce::String signedDb (double value)
     {
-        return juce::String::formatted ("%+.1f dB", value);
+        return NumberText::signedDb (value);
     }
 
     void drawScrew (juce::Graphics& g, juce::Point<float> centre)
@@ -303,11 +304,11 @@ namespace
             const auto& l = *r.loudness;
             g.setColour (textBright);
             g.setFont (semiBoldFont (32.0f));
-            g.drawText (std::isfinite (l.integratedLufs) ? juce::String (l.integratedLufs, 1) + " LUFS" : utf8 ("silencio"), titleRow, juce::Justification::bottomRight);
+            g.drawText (std::isfinite (l.integratedLufs) ? juce::String (NumberText::fixed (l.integratedLufs, 1)) + " LUFS" : utf8 ("silencio"), titleRow, juce::Justification::bottomRight);
 
             g.setColour (textDim);
             g.setFont (regularFont (18.0f));
-            g.drawText (utf8 ("rango ") + juce::String (l.rangeLu, 1) + utf8 (" LU  ·  pico ") + ReportFormatter::decibels (l.samplePeakDbfs)
+            g.drawText (utf8 ("rango ") + juce::String (NumberText::fixed (l.rangeLu, 1)) + utf8 (" LU  ·  pico ") + ReportFormatter::decibels (l.samplePeakDbfs)
                             + utf8 (" dBFS  ·  pico real ") + ReportFormatter::decibels (l.truePeakDbtp) + " dBTP",
                         subtitleRow,
                         juce::Justification::centredRight);
@@ -450,7 +451,7 @@ namespace
         g.drawText (Bands::labels[(size_t) band], label.removeFromTop (36.0f), juce::Justification::centredLeft);
         g.setColour (textDim);
         g.setFont (regularFont (17.5f));
-        g.drawText (juce::String::formatted ("%+.1f / %+.1f dB", (double) -stats.tolerance.belowDb, (double) stats.tolerance.aboveDb), label.removeFromTop (21.0f), juce::Justification::centredLeft);
+        g.drawText (juce::String (NumberText::fixed (-stats.tolerance.belowDb, 1, true)) + " / " + signedDb (stats.tolerance.aboveDb), label.removeFromTop (21.0f), juce::Justification::centredLeft);
 
         if (stats.analysedSeconds > 0.0)
         {

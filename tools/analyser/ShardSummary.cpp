@@ -2,6 +2,7 @@
 
 #include "AnalyserApp.h"
 #include "CatalogueSummary.h"
+#include "HtmlReport.h"
 #include "InputList.h"
 #include "JsonReport.h"
 #include "OutputFiles.h"
@@ -13,8 +14,9 @@ namespace
 {
     using AnalyserApp::programName;
 
-    /** Adds every file line of one shard; false after printing a line for each problem. */
-    bool readShard (const juce::String& source, const std::string& text, CatalogueSummary& summary, std::ostream& err)
+    /** Adds every file line of one shard to the summary and the page, if one is wanted; false
+        after printing a line for each problem. */
+    bool readShard (const juce::String& source, const std::string& text, CatalogueSummary& summary, HtmlReport* html, std::ostream& err)
     {
         bool whole = true;
         const auto name = source == "-" ? utf8 ("la entrada estándar") : source;
@@ -52,8 +54,15 @@ namespace
                 continue;
 
             if (! summary.add (*object))
+            {
                 complain (utf8 ("la línea no describe ningún archivo (falta \"file\")"));
-            else if (object->contains ("error"))
+                continue;
+            }
+
+            if (html != nullptr)
+                html->add (*object);
+
+            if (object->contains ("error"))
                 whole = false; // a file that failed in its run fails the merged run too
         }
 
@@ -65,6 +74,9 @@ int run (const AnalyserOptions& options, std::istream& in, std::ostream& out, st
 {
     CatalogueSummary summary;
     bool anyFailure = false;
+    const auto requiredShare = options.checkSharePercent / 100.0;
+    const auto htmlTarget = juce::File::getCurrentWorkingDirectory().getChildFile (options.htmlPath);
+    const auto html = options.htmlPath.isNotEmpty() ? std::make_unique<HtmlReport> (htmlTarget, requiredShare) : nullptr;
 
     for (const auto& source : options.summarySources)
     {
@@ -78,10 +90,14 @@ int run (const AnalyserOptions& options, std::istream& in, std::ostream& out, st
             continue;
         }
 
-        anyFailure = ! readShard (source, text, summary, err) || anyFailure;
+        anyFailure = ! readShard (source, text, summary, html.get(), err) || anyFailure;
     }
 
-    const auto requiredShare = options.checkSharePercent / 100.0;
+    if (juce::String error; html != nullptr && ! html->finish (summary.toJson (requiredShare), error))
+    {
+        err << programName << ": --html " << htmlTarget.getFullPathName().toStdString() << ": " << error.toStdString() << "\n";
+        anyFailure = true;
+    }
 
     if (options.summaryCsvPath == "-")
     {
