@@ -11,9 +11,11 @@ extern char** environ;
 
 namespace AnalyserTestSupport
 {
+// The process id is part of the name: ctest may run several test processes at once, and two
+// of them looking for the same free name at the same moment would share (and delete) one folder.
 ScratchFolder::ScratchFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("grundvik-analyser-test", "", false))
+                  .getNonexistentChildFile ("grundvik-analyser-test-" + juce::String ((int) getpid()), "", false))
 {
     folder.createDirectory();
 }
