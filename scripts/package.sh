@@ -9,6 +9,9 @@
 #
 # The tarball is made from the package's own files, so both carry the very same binaries.
 set -euo pipefail
+# Whatever the caller's umask, everything built, staged and packed gets the same modes, so that
+# packages built from the same commit are the same byte for byte (scripts/check-reproducible.sh).
+umask 022
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build

@@ -5,11 +5,39 @@
 #include "StandaloneProcessorHost.h"
 #include "StandaloneTranslations.h"
 #include "StandaloneWindow.h"
+#include "text/TextUtf8.h"
 
 #include <juce_audio_plugin_client/detail/juce_CreatePluginFilter.h>
 
+#include <iostream>
+#include <optional>
+
 namespace
 {
+/** What the app answers on its standard output, and then quits, before any window or audio
+    device opens, as Linux desktop programs do: --version and --help. It takes no other
+    options; any other argument is ignored, as it always was. */
+std::optional<juce::String> immediateAnswer (const juce::StringArray& arguments)
+{
+    for (const auto& argument : arguments)
+    {
+        if (argument == "--version")
+            return juce::String ("grundvik ") + JucePlugin_VersionString + "\n";
+
+        if (argument == "--help" || argument == "-h")
+            return utf8 ("Uso: grundvik [--help] [--version]\n"
+                         "\n"
+                         "Muestra el equilibrio de los graves de la entrada de audio en el panel de\n"
+                         "Grundvik: JACK si hay un servidor en marcha, si no ALSA. Las salidas solo\n"
+                         "llevan silencio. Los dispositivos se eligen en \"Opciones\".\n"
+                         "\n"
+                         "  --help, -h   esta ayuda\n"
+                         "  --version    el nombre y la versi\xc3\xb3n del programa\n");
+    }
+
+    return std::nullopt;
+}
+
 class GrundvikStandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -34,6 +62,13 @@ public:
 
     void initialise (const juce::String&) override
     {
+        if (const auto answer = immediateAnswer (getCommandLineParameterArray()))
+        {
+            std::cout << answer->toStdString() << std::flush;
+            quit();
+            return;
+        }
+
         juce::LocalisedStrings::setCurrentMappings (StandaloneTranslations::createSpanish().release());
 
         host = std::make_unique<StandaloneProcessorHost> (*properties.getUserSettings(), []

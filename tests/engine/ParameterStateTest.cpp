@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using engine_test::setPlain;
 
 namespace
@@ -39,6 +41,40 @@ namespace
         setPlain (*p.calibrationModeParam, static_cast<float> (v.calibration));
         setPlain (*p.reactionPositionParam, static_cast<float> (v.reaction));
         setPlain (*p.inputGainParam, v.gainDb);
+    }
+
+    juce::MemoryBlock stateOf (ZarvAudioProcessor& p)
+    {
+        juce::MemoryBlock blob;
+        p.getStateInformation (blob);
+        return blob;
+    }
+
+    void restore (ZarvAudioProcessor& p, const juce::MemoryBlock& blob)
+    {
+        p.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    }
+
+    /** What a fresh processor set to these values writes: the canonical bytes for them. */
+    juce::MemoryBlock canonicalStateFor (Values v)
+    {
+        ZarvAudioProcessor p;
+        setValues (p, v);
+        return stateOf (p);
+    }
+
+    /** A blob's XML, to show what differs. */
+    std::string xmlOf (const juce::MemoryBlock& blob)
+    {
+        return blob.getSize() > 9 ? std::string (static_cast<const char*> (blob.getData()) + 8, blob.getSize() - 9) : std::string();
+    }
+
+    juce::MemoryBlock fixture (const char* name)
+    {
+        juce::MemoryBlock blob;
+        const auto file = juce::File (GRUNDVIK_ENGINE_FIXTURES).getChildFile (name);
+        EXPECT_TRUE (file.loadFileAsData (blob)) << file.getFullPathName();
+        return blob;
     }
 } // namespace
 
@@ -124,6 +160,65 @@ TEST (StateBlob, RoundTripsEveryParameterIntoAFreshInstance)
     EXPECT_EQ (valuesOf (restored), (Values { 2, 0, -3.5f }));
 }
 
+TEST (StateBlob, ARestoredStateSavesBackAsTheSameBytes)
+{
+    // The first save of a fresh instance already has the order of every later save, whether
+    // the state is restored into a fresh instance or into the one that wrote it.
+    const std::optional<Values> cases[] = { std::nullopt, Values { 2, 0, -3.5f }, Values { 0, 2, 6.0f } };
+
+    for (const auto& values : cases)
+    {
+        ZarvAudioProcessor source;
+
+        if (values.has_value())
+            setValues (source, *values);
+
+        const auto first = stateOf (source);
+        ZarvAudioProcessor restored;
+        restore (restored, first);
+        const auto second = stateOf (restored);
+        EXPECT_EQ (second, first) << xmlOf (first) << "\nsaved back as\n"
+                                  << xmlOf (second);
+
+        restore (source, first);
+        EXPECT_EQ (stateOf (source), first) << "restored into the instance that wrote it";
+    }
+}
+
+TEST (StateBlob, BlobsOfTheFirstReleaseLoadAndSaveBackInTheCanonicalOrder)
+{
+    // Written by version 1.0.0 (tests/engine/fixtures): a fresh instance's state and one with
+    // "Extremo", "Rápida" and -3.5 dB, each also as restored and saved again ("reloaded"),
+    // which 1.0.0 wrote with the parameters in another order.
+    const struct
+    {
+        const char* file;
+        Values values;
+        const char* savedBackAs;
+    } cases[] {
+        { "state-1.0.0-fresh.bin", { 1, 1, 0.0f }, "state-1.0.0-fresh.bin" },
+        { "state-1.0.0-fresh-reloaded.bin", { 1, 1, 0.0f }, "state-1.0.0-fresh.bin" },
+        { "state-1.0.0-changed.bin", { 2, 0, -3.5f }, "state-1.0.0-changed.bin" },
+        { "state-1.0.0-changed-reloaded.bin", { 2, 0, -3.5f }, "state-1.0.0-changed.bin" },
+    };
+
+    ASSERT_NE (fixture ("state-1.0.0-fresh-reloaded.bin"), fixture ("state-1.0.0-fresh.bin")) << "the fixtures show the other order";
+    ASSERT_NE (fixture ("state-1.0.0-changed-reloaded.bin"), fixture ("state-1.0.0-changed.bin")) << "the fixtures show the other order";
+
+    for (const auto& c : cases)
+    {
+        ZarvAudioProcessor processor;
+        setValues (processor, { 0, 2, 5.0f });
+        restore (processor, fixture (c.file));
+        EXPECT_EQ (valuesOf (processor), c.values) << c.file;
+
+        const auto saved = stateOf (processor);
+        EXPECT_EQ (saved, fixture (c.savedBackAs)) << c.file << " saved back as\n"
+                                               << xmlOf (saved);
+        EXPECT_EQ (saved, canonicalStateFor (c.values)) << c.file;
+    }
+}
+
 TEST (StateBlob, ReadsValidVariantsAsTheFrameworkWouldWriteThem)
 {
     struct Case
@@ -138,6 +233,8 @@ TEST (StateBlob, ReadsValidVariantsAsTheFrameworkWouldWriteThem)
         { "out-of-range values are limited and rounded", R"(<PARAMETERS><PARAM id="calibrationMode" value="1.6"/><PARAM id="reactionPosition" value="9"/><PARAM id="inputGain" value="20"/></PARAMETERS>)", { 2, 2, 6.0f } },
         { "a missing child takes its default", R"(<PARAMETERS><PARAM id="calibrationMode" value="0"/><PARAM id="inputGain" value="-4"/></PARAMETERS>)", { 0, 1, -4.0f } },
         { "a child without a value takes its default", R"(<PARAMETERS><PARAM id="calibrationMode" value="2"/><PARAM id="reactionPosition"/><PARAM id="inputGain"/></PARAMETERS>)", { 2, 1, 0.0f } },
+        { "any order", R"(<PARAMETERS><PARAM id="reactionPosition" value="0"/><PARAM id="inputGain" value="-2.5"/><PARAM id="calibrationMode" value="0"/></PARAMETERS>)", { 0, 0, -2.5f } },
+        { "unknown parameters are ignored", R"(<PARAMETERS><PARAM id="outputGain" value="3"/><PARAM id="inputGain" value="1"/><PARAM id="calibrationMode" value="2"/><PARAM id="reactionPosition" value="2"/><EXTRA/></PARAMETERS>)", { 2, 2, 1.0f } },
     };
 
     for (const auto& c : cases)
@@ -147,6 +244,11 @@ TEST (StateBlob, ReadsValidVariantsAsTheFrameworkWouldWriteThem)
         const auto blob = blobFromXml (c.xml);
         processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
         EXPECT_EQ (valuesOf (processor), c.expected) << c.name;
+
+        // Saved back in the one canonical order, without what the blob had beyond it.
+        const auto saved = stateOf (processor);
+        EXPECT_EQ (saved, canonicalStateFor (c.expected)) << c.name << ": saved back as\n"
+                                                           << xmlOf (saved);
     }
 }
 

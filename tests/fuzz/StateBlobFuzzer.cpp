@@ -2,7 +2,7 @@
 //
 // Invariants: no crash, hang or undefined behaviour on any bytes; every parameter stays within
 // its range afterwards; the blob the processor then writes restores exactly the same values in
-// a fresh processor, and from there on saving and restoring gives the same bytes.
+// a fresh processor, which saves it back as the same bytes.
 
 #include "FuzzSupport.h"
 
@@ -79,15 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     fuzz::check (valuesOf (restored) == valuesOf (processor), "a blob the processor wrote restores exactly",
                  xmlOf (written) + " restores " + describe (valuesOf (restored)) + " instead of " + describe (valuesOf (processor)));
 
-    // From then on saving and restoring is a fixed point: the same bytes every time. (The very
-    // first blob may list the parameters in another order than a restored tree does.)
+    // Saving and restoring is a fixed point from the first save on: the same bytes every time.
     juce::MemoryBlock rewritten;
     restored.getStateInformation (rewritten);
-
-    ZarvAudioProcessor again;
-    again.setStateInformation (rewritten.getData(), static_cast<int> (rewritten.getSize()));
-    juce::MemoryBlock rewrittenAgain;
-    again.getStateInformation (rewrittenAgain);
-    fuzz::check (rewrittenAgain == rewritten, "saving a restored blob gives the same bytes", xmlOf (rewritten) + " then " + xmlOf (rewrittenAgain));
+    fuzz::check (rewritten == written, "a restored blob saves back as the same bytes", xmlOf (written) + " then " + xmlOf (rewritten));
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -51,6 +52,72 @@ struct ExpectedParameter
 const ExpectedParameter expectedParameters[] = { { "Modo de Calibracion", 0.5f, 1.0f },
                                                  { "Tiempo de Reaccion", 0.5f, 0.0f },
                                                  { "Ganancia de Entrada", 0.625f, 6.5f / 16.0f } };
+
+/** A state blob of the processor that version 1.0.0 wrote (the engine tests' fixtures). */
+juce::MemoryBlock firstReleaseState (const char* name)
+{
+    juce::MemoryBlock blob;
+    const auto file = juce::File (GRUNDVIK_STATE_FIXTURES).getChildFile (name);
+    EXPECT_TRUE (file.loadFileAsData (blob)) << file.getFullPathName();
+    return blob;
+}
+
+/** The bytes with `from` replaced by `to`; empty unless `from` occurs exactly once. */
+juce::MemoryBlock replacedOnce (const juce::MemoryBlock& bytes, const juce::MemoryBlock& from, const juce::MemoryBlock& to)
+{
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const auto* end = begin + bytes.getSize();
+    const auto* fromBegin = static_cast<const char*> (from.getData());
+    const auto* found = std::search (begin, end, fromBegin, fromBegin + from.getSize());
+
+    if (found == end || std::search (found + 1, end, fromBegin, fromBegin + from.getSize()) != end)
+        return {};
+
+    juce::MemoryBlock replaced (begin, static_cast<size_t> (found - begin));
+    replaced.append (to.getData(), to.getSize());
+    replaced.append (found + from.getSize(), static_cast<size_t> (end - found) - from.getSize());
+    return replaced;
+}
+
+/** A host's state with the processor's own blob inside it replaced: VST3 keeps that blob, and
+    the wrapper's own data after it, as the component state, in base64 in the host's XML; LV2
+    keeps the blob as a base64 string in the state's Turtle. Empty unless the state holds
+    `from` exactly once. */
+juce::MemoryBlock withProcessorStateReplaced (const juce::MemoryBlock& hostState, const juce::MemoryBlock& from, const juce::MemoryBlock& to)
+{
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+    {
+        auto* component = xml->getChildByName ("IComponent");
+        juce::MemoryBlock componentState;
+
+        if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()))
+            return {};
+
+        const auto replaced = replacedOnce (componentState, from, to);
+
+        if (replaced.isEmpty())
+            return {};
+
+        component->deleteAllTextElements();
+        component->addTextElement (replaced.toBase64Encoding());
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    const auto fromText = from.toBase64Encoding();
+    const auto toText = to.toBase64Encoding();
+    return replacedOnce (hostState, { fromText.toRawUTF8(), fromText.getNumBytesAsUTF8() }, { toText.toRawUTF8(), toText.getNumBytesAsUTF8() });
+}
+
+/** A host's state as text, for messages: the XML of a VST3 state, the Turtle of an LV2 one. */
+std::string readable (const juce::MemoryBlock& hostState)
+{
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+        return xml->toString().toStdString();
+
+    return hostState.toString().toStdString();
+}
 
 class HostedPluginTest : public testing::TestWithParam<HostedFormat>
 {
@@ -108,6 +175,26 @@ protected:
             buffer.clear();
             instance.processBlock (buffer, midi);
         }
+    }
+
+    /** Gives every parameter its changed value, as a user would with the panel. */
+    static void setChangedValues (juce::AudioPluginInstance& instance)
+    {
+        for (const auto& expected : expectedParameters)
+        {
+            auto* parameter = parameterNamed (instance, expected.name);
+            ASSERT_NE (parameter, nullptr) << expected.name;
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (expected.changedValue);
+            parameter->endChangeGesture();
+        }
+    }
+
+    static juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        return state;
     }
 
     juce::AudioPluginFormatManager formats;
@@ -210,16 +297,7 @@ TEST_P (HostedPluginTest, StateSavedByOneInstanceRestoresIntoAFreshOne)
     auto source = createInstance();
     ASSERT_NE (source, nullptr);
     source->prepareToPlay (48000.0, 512);
-
-    for (const auto& expected : expectedParameters)
-    {
-        auto* parameter = parameterNamed (*source, expected.name);
-        ASSERT_NE (parameter, nullptr) << expected.name;
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (expected.changedValue);
-        parameter->endChangeGesture();
-    }
-
+    setChangedValues (*source);
     processSilence (*source, 2);
 
     juce::MemoryBlock state;
@@ -247,6 +325,59 @@ TEST_P (HostedPluginTest, StateSavedByOneInstanceRestoresIntoAFreshOne)
         state.reset();
         restored->getStateInformation (state);
         ASSERT_GT (state.getSize(), 0u);
+    }
+}
+
+TEST_P (HostedPluginTest, StateRestoredIntoAFreshInstanceSavesBackAsTheSameBytes)
+{
+    // A host that reloads a project and saves it again must see the same bytes: for a fresh
+    // instance's state, for one with changed values, and for what a host holds from version
+    // 1.0.0 after such a reload, whose processor blob lists the same values in another order.
+    const struct
+    {
+        const char* name;
+        bool changed;
+        const char* writtenByFirstRelease;
+        const char* reloadedByFirstRelease;
+    } cases[] {
+        { "fresh instance", false, "state-1.0.0-fresh.bin", "state-1.0.0-fresh-reloaded.bin" },
+        { "changed values", true, "state-1.0.0-changed.bin", "state-1.0.0-changed-reloaded.bin" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto source = createInstance();
+        ASSERT_NE (source, nullptr);
+        source->prepareToPlay (48000.0, 512);
+
+        if (c.changed)
+            setChangedValues (*source);
+
+        processSilence (*source, 2);
+        const auto state = stateOf (*source);
+        const auto reloadedByFirstRelease = withProcessorStateReplaced (state,
+                                                                        firstReleaseState (c.writtenByFirstRelease),
+                                                                        firstReleaseState (c.reloadedByFirstRelease));
+        ASSERT_FALSE (reloadedByFirstRelease.isEmpty()) << "the host's state should hold the blob 1.0.0 wrote for these values:\n"
+                                                        << readable (state);
+
+        const std::pair<const char*, juce::MemoryBlock> restoredStates[] { { "its own state", state },
+                                                                           { "the state 1.0.0 left after a reload", reloadedByFirstRelease } };
+
+        for (const auto& [what, restoredState] : restoredStates)
+        {
+            SCOPED_TRACE (what);
+            auto restored = createInstance();
+            ASSERT_NE (restored, nullptr);
+            restored->setStateInformation (restoredState.getData(), static_cast<int> (restoredState.getSize()));
+            restored->prepareToPlay (48000.0, 512);
+            processSilence (*restored, 2);
+
+            const auto savedBack = stateOf (*restored);
+            EXPECT_EQ (savedBack, state) << readable (state) << "\nsaved back as\n"
+                                         << readable (savedBack);
+        }
     }
 }
 

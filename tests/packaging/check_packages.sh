@@ -8,6 +8,10 @@
 #    their debug file (which the debug archive holds, with the right checksum);
 #  - unpacked from the .deb, lv2info reads the LV2 bundle and the host tests load the VST3
 #    and the LV2;
+#  - nothing shipped, debug information included, names the checkout or the build folder
+#    (the cheap part of the proof that packages rebuild bit for bit in any folder; the whole
+#    proof, two full builds, is scripts/check-reproducible.sh);
+#  - both programs answer --version with the package's version;
 #  - the tarball's install.sh installs into a home folder, everything installed runs, and
 #    uninstall.sh leaves the home folder as it found it.
 #
@@ -131,6 +135,33 @@ if [ "$(printf '%s\n2.36\n' "$highest_glibc" | sort -V | tail -1)" != 2.36 ]; th
     fail "the binaries need glibc $highest_glibc"
 fi
 pass "shipped binaries: dependencies, exports, contents, stripping and debug links"
+
+# --- no build paths, one version ------------------------------------------------------------
+# The build folder is the one holding the host tests' CMakeCache.txt. The debug files'
+# sections are compressed, so they are searched decompressed.
+build_dir=$(cd "$(dirname "$host_tests")" && pwd)
+while [ "$build_dir" != / ] && [ ! -f "$build_dir/CMakeCache.txt" ]; do build_dir=$(dirname "$build_dir"); done
+mkdir -p "$work/plain-debug"
+while IFS= read -r -d '' debug_file; do
+    objcopy --decompress-debug-sections "$debug_file" "$work/plain-debug/$(basename "$debug_file")"
+done < <(find "$work/debug" -name '*.debug' -print0)
+path_leaks=$(grep -rlF -e "$root" -e "$build_dir" "$work/deb" "$work/plain-debug" | sed "s|^$work/||" | tr '\n' ' ' || true)
+if [ -z "$path_leaks" ]; then
+    pass "no shipped file names the checkout ($root) or the build folder ($build_dir)"
+else
+    fail "these name the checkout or the build folder: $path_leaks"
+fi
+
+package_version=$(dpkg-deb -f "$deb" Version)
+mkdir -p "$work/version-home"
+for program in grundvik grundvik-analyse; do
+    answer=$(HOME=$work/version-home timeout 60 env -u DISPLAY "$work/deb/usr/bin/$program" --version 2>&1 || true)
+    if [ "$answer" = "$program $package_version" ]; then
+        pass "$program --version: $answer"
+    else
+        fail "$program --version says \"$answer\", the package is $package_version"
+    fi
+done
 
 # --- the unpacked plug-ins in hosts --------------------------------------------------------
 if LV2_PATH=$work/deb/usr/lib/lv2 lv2info urn:orvenhal:grundvik >"$work/lv2info.txt" 2>&1 \

@@ -94,6 +94,7 @@ TEST (AnalyserCommand, BadInputGivesOneLineNamingItAndNothingOnStdout)
         { { "--json", "--block", "0", good }, "--block", 1 },
         { { "--json", "--block", "1048577", good }, "--block", 1 },
         { { "--json", "--mode", "loud", good }, "--mode", 1 },
+        { { "--version=2" }, "--version", 1 },
         { { "--json" }, "archivo", 1 },
     };
 
@@ -115,6 +116,20 @@ TEST (AnalyserCommand, BadInputGivesOneLineNamingItAndNothingOnStdout)
         EXPECT_TRUE (run.out.empty()) << description << ": " << run.out;
         ASSERT_EQ (run.errorLines().size(), 1) << description << ": " << run.err;
         EXPECT_TRUE (run.errorLines()[0].contains (c.named)) << run.err;
+    }
+}
+
+TEST (AnalyserCommand, VersionIsTheProjectVersionAndNothingIsAnalysed)
+{
+    const juce::StringArray commandLines[] { { "--version" }, { "--json", "--version", "missing.wav" }, { "--mode", "plano", "--version" } };
+
+    for (const auto& arguments : commandLines)
+    {
+        const auto run = runAnalyser (arguments);
+        const auto description = arguments.joinIntoString (" ");
+        EXPECT_EQ (run.exitCode, 0) << description;
+        EXPECT_EQ (run.out, "grundvik-analyse " GRUNDVIK_PROJECT_VERSION "\n") << description;
+        EXPECT_EQ (run.err, "") << description;
     }
 }
 

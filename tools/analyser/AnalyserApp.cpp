@@ -24,6 +24,12 @@ int run (const juce::StringArray& arguments, std::istream& in, std::ostream& out
         return success;
     }
 
+    if (options.version)
+    {
+        out << programName << " " << JucePlugin_VersionString << "\n";
+        return success;
+    }
+
     if (options.summarisesShards())
         return ShardSummary::run (options, in, out, err);
 

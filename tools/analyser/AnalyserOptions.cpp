@@ -67,7 +67,7 @@ juce::String quoted (const juce::String& text)
 const juce::StringArray modeNames { "plano", "balanceado", "extremo" };
 const juce::StringArray reactionNames { "rapida", "normal", "lenta" };
 
-const juce::StringArray flagOptions { "--json", "--blocks", "--help", "-h", "--stats", "--check", "--quiet", "-q", "--jsonl", "--loudness", "--no-level-match" };
+const juce::StringArray flagOptions { "--json", "--blocks", "--help", "-h", "--version", "--stats", "--check", "--quiet", "-q", "--jsonl", "--loudness", "--no-level-match" };
 const juce::StringArray valueOptions { "--mode", "--reaction", "--gain", "--block", "--settle", "--png", "--csv", "--reference", "--check-share", "--files-from", "--jobs", "--summary-from", "--summary-csv", "--html" };
 
 /** Options that only make sense when files are analysed, not when shards are summarised. */
@@ -123,6 +123,8 @@ AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& ar
                 options.blocks = true;
             else if (name == "--help" || name == "-h")
                 options.help = true;
+            else if (name == "--version")
+                options.version = true;
             else if (name == "--stats")
                 options.stats = true;
             else if (name == "--check")
@@ -241,7 +243,7 @@ AnalyserOptions::ParseResult AnalyserOptions::parse (const juce::StringArray& ar
         }
     }
 
-    if (options.help)
+    if (options.help || options.version)
         return result;
 
     if (options.summarisesShards())
@@ -339,6 +341,7 @@ Salida:
                          veredicto de cada banda y por el resumen (90)
   --quiet, -q            sin barra de progreso
   --help, -h             esta ayuda
+  --version              el nombre y la versión del programa
 
 Catálogos: con varios archivos, el informe acaba con un resumen (por banda, cuántos archivos
 pasan, cuántos quedan sobre todo fuertes o débiles, los más alejados; con --loudness, la

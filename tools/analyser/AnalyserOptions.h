@@ -43,6 +43,9 @@ struct AnalyserOptions final
     /** Print the usage text and do nothing else. */
     bool help = false;
 
+    /** Print the program's name and version and do nothing else. */
+    bool version = false;
+
     /** Print the statistics even for a single file without other report options. */
     bool stats = false;
 
