@@ -43,6 +43,7 @@ void DeviceRecovery::watchDevice (juce::AudioIODevice& device)
         watchedDevice = &device;
         lastBlockCount = blocks;
         quietLooks = 0;
+        hasDelivered = false;
         waitingForLostDevice = false;
         return;
     }
@@ -57,10 +58,14 @@ void DeviceRecovery::watchDevice (juce::AudioIODevice& device)
     {
         lastBlockCount = blocks;
         quietLooks = 0;
+        hasDelivered = true;
         return;
     }
 
-    if (playing && ++quietLooks < looksBeforeStopped)
+    // A device that has not delivered yet is waiting, not lost: ALSA's default device through
+    // PipeWire is a stream that runs once a session manager or the user links it. Closing it
+    // would not help either: the framework's ALSA thread is blocked reading it, and is killed.
+    if (playing && (! hasDelivered || ++quietLooks < looksBeforeStopped))
         return;
 
     lostDeviceType = device.getTypeName();

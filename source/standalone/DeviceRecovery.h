@@ -8,9 +8,9 @@
 /** Keeps the Standalone's audio going without the user: once a second, on the message thread,
     it looks at the audio device.
 
-    - A device that stops delivering audio (no block of audio for three looks in a row, or one that
-      says it stopped playing) has lost its server: a JACK server or PipeWire that went away,
-      or PipeWire behind ALSA's default device. It is closed, the owner is told (the panel then
+    - A device that stops delivering audio (no block of audio for three looks in a row after it
+      had delivered some, or one that says it stopped playing) has lost its server: a JACK
+      server or PipeWire that went away, or PipeWire behind ALSA's default device. It is closed, the owner is told (the panel then
       shows silence rather than the last reading), and every other look tries to open it again
       until its server is back (StandaloneDeviceManager::reopenDevice).
     - With no device at all because none could be opened (no server at start), every other
@@ -56,6 +56,7 @@ private:
     juce::AudioIODevice* watchedDevice = nullptr;
     juce::uint32 lastBlockCount = 0;
     int quietLooks = 0;
+    bool hasDelivered = false;
     int looksSinceAttempt = 0;
 
     bool waitingForLostDevice = false;

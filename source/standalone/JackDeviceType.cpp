@@ -3,9 +3,9 @@
 #include "JackAudioDevice.h"
 #include "JackPorts.h"
 
-JackDeviceType::JackDeviceType (const JackLibrary* library, int numInputPorts, int numOutputPorts)
+JackDeviceType::JackDeviceType (std::vector<LibraryLoader> librariesToTry, int numInputPorts, int numOutputPorts)
     : juce::AudioIODeviceType ("JACK")
-    , jack (library)
+    , libraries (std::move (librariesToTry))
     , numInputs (numInputPorts)
     , numOutputs (numOutputPorts)
 {
@@ -15,12 +15,23 @@ void JackDeviceType::scanForDevices()
 {
     inputNames.clear();
     outputNames.clear();
+    jack = nullptr;
+    jack_client_t* probe = nullptr;
 
-    if (jack == nullptr)
-        return;
+    for (auto load : libraries)
+    {
+        if (auto* library = load != nullptr ? load() : nullptr)
+        {
+            jack_status_t status {};
+            probe = library->clientOpen ("Grundvik-sonda", JackNoStartServer, &status);
 
-    jack_status_t status {};
-    auto* probe = jack->clientOpen ("Grundvik-sonda", JackNoStartServer, &status);
+            if (probe != nullptr)
+            {
+                jack = library;
+                break;
+            }
+        }
+    }
 
     if (probe == nullptr)
         return;

@@ -4,6 +4,8 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <vector>
+
 /** The "JACK" device type of the Standalone, in place of the framework's: its devices are the
     clients of the running server (jackd, or PipeWire's JACK interface) whose audio ports
     Grundvik can connect to when it starts, sound cards first, plus JackAudioDevice's "no
@@ -12,15 +14,21 @@
     whose clients come later) is still used; the framework's type, which lists only clients
     that have ports, had no device there and left the app on ALSA.
 
-    With no server, or no JACK library, it has no devices. Looking never starts a server.
+    It looks for a server through each JACK library it is given in turn and uses the first that
+    finds one: the system's libjack (jackd, or PipeWire where that library is PipeWire's), then
+    PipeWire's own. With no server, or no JACK library, it has no devices. Looking never starts
+    a server.
 */
 class JackDeviceType final : public juce::AudioIODeviceType
 {
 public:
-    /** Finds servers through the given library (nullptr: never finds one); the devices it
-        makes register the given numbers of input and output ports. The library must outlive
-        the type and its devices. */
-    JackDeviceType (const JackLibrary* library, int numInputPorts, int numOutputPorts);
+    /** Gives a JACK library to look for a server through, or nullptr where there is none; it
+        is called when the type looks, and what it gives must outlive the type and its devices. */
+    using LibraryLoader = const JackLibrary* (*) ();
+
+    /** Looks for a server through the libraries in turn; the devices it makes register the
+        given numbers of input and output ports. */
+    JackDeviceType (std::vector<LibraryLoader> librariesToTry, int numInputPorts, int numOutputPorts);
 
     /** Asks the server, through a short-lived client, which clients have audio ports. */
     void scanForDevices() override;
@@ -37,7 +45,8 @@ public:
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
 
 private:
-    const JackLibrary* jack;
+    const std::vector<LibraryLoader> libraries;
+    const JackLibrary* jack = nullptr; // the library that found the server
     const int numInputs, numOutputs;
     juce::StringArray inputNames, outputNames;
 

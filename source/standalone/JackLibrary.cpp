@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <initializer_list>
 #include <optional>
 
 namespace
@@ -15,12 +16,13 @@ bool lookUp (void* handle, const char* name, Function& function)
     return function != nullptr;
 }
 
-std::optional<JackLibrary> loadSystemLibrary()
+std::optional<JackLibrary> loadLibrary (std::initializer_list<const char*> fileNames)
 {
-    void* handle = dlopen ("libjack.so.0", RTLD_NOW | RTLD_LOCAL);
+    void* handle = nullptr;
 
-    if (handle == nullptr)
-        handle = dlopen ("libjack.so", RTLD_NOW | RTLD_LOCAL);
+    for (const auto* fileName : fileNames)
+        if (handle == nullptr)
+            handle = dlopen (fileName, RTLD_NOW | RTLD_LOCAL);
 
     if (handle == nullptr)
         return std::nullopt;
@@ -69,6 +71,14 @@ std::optional<JackLibrary> loadSystemLibrary()
 
 const JackLibrary* JackLibrary::getSystemLibrary()
 {
-    static const auto library = loadSystemLibrary();
+    static const auto library = loadLibrary ({ "libjack.so.0", "libjack.so" });
+    return library.has_value() ? &*library : nullptr;
+}
+
+const JackLibrary* JackLibrary::getPipeWireLibrary()
+{
+    // Where pipewire-jack puts it, as pw-jack finds it: the loader expands $LIB to the
+    // system's library folder (lib/x86_64-linux-gnu on Debian, lib64 on Fedora).
+    static const auto library = loadLibrary ({ "/usr/$LIB/pipewire-0.3/jack/libjack.so.0" });
     return library.has_value() ? &*library : nullptr;
 }

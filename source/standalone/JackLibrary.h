@@ -7,7 +7,8 @@
     The app must start where JACK is not installed, so libjack is opened with dlopen the first
     time the app looks for a JACK server, never linked. PipeWire's JACK interface is the same
     library under the same name (`pw-jack` puts it first on the library path; Debian's
-    pipewire-jack can make it the system's), so PipeWire is reached through this table too.
+    pipewire-jack can make it the system's), so PipeWire is reached through this table too,
+    and where it is not the system's it can be loaded by its own path.
     Tests fill a table with functions of their own to stand in for a server.
 */
 struct JackLibrary
@@ -39,4 +40,10 @@ struct JackLibrary
         finds no server must not print a word), or nullptr where it is not installed or lacks
         a function. Loaded once, on first use; stays loaded. */
     static const JackLibrary* getSystemLibrary();
+
+    /** PipeWire's own JACK library where pipewire-jack installed it beside PipeWire (as
+        Debian, Ubuntu and Fedora do, for pw-jack to put first on the library path), or
+        nullptr. With it the app reaches PipeWire's JACK interface without pw-jack while the
+        system's libjack is JACK's own. Loaded once, on first use; stays loaded. */
+    static const JackLibrary* getPipeWireLibrary();
 };

@@ -1,5 +1,7 @@
 #include "JackPorts.h"
 
+#include <algorithm>
+
 namespace JackPorts
 {
 juce::StringArray find (const JackLibrary& jack, jack_client_t* client, unsigned long flags)
@@ -14,6 +16,10 @@ juce::StringArray find (const JackLibrary& jack, jack_client_t* client, unsigned
         jack.freeMemory (ports);
     }
 
+    // PipeWire's JACK interface shows what a sound card plays as its "monitor_" outputs, beside
+    // its capture ports under the same client: a card's input is what a meter wants first.
+    std::stable_partition (names.begin(), names.end(), [] (const juce::String& name)
+                           { return ! name.fromFirstOccurrenceOf (":", false, false).startsWith ("monitor_"); });
     return names;
 }
 

@@ -9,7 +9,8 @@
 namespace JackPorts
 {
 /** Full names ("client:port") of the server's audio ports that have all the given flags, in
-    the server's order. */
+    the server's order except that PipeWire's monitor ports (what a sound card plays, named
+    "monitor_FL" and so on) come last. */
 juce::StringArray find (const JackLibrary& jack, jack_client_t* client, unsigned long flags);
 
 /** The client's part of a full port name: "system" for "system:capture_1". */

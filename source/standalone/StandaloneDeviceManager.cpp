@@ -35,7 +35,14 @@ void StandaloneDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::Aud
             if (types.getUnchecked (index)->getTypeName() == "JACK")
                 types.remove (index);
 
-        types.add (new JackDeviceType (JackLibrary::getSystemLibrary(), jackInputPorts, jackOutputPorts));
+        // PipeWire's own JACK library after the system's, for a PipeWire desk whose libjack
+        // is JACK's: not where a JACK server is named, which PipeWire's library would ignore.
+        std::vector<JackDeviceType::LibraryLoader> libraries { JackLibrary::getSystemLibrary };
+
+        if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+            libraries.push_back (JackLibrary::getPipeWireLibrary);
+
+        types.add (new JackDeviceType (std::move (libraries), jackInputPorts, jackOutputPorts));
     }
 
     putRunningJackFirst (types);

@@ -25,7 +25,7 @@ StandaloneDeviceManager::DeviceTypeFactory machineWith (juce::StringArray alsaDe
     return [alsaDevices] (juce::OwnedArray<juce::AudioIODeviceType>& types)
     {
         types.add (new FakeAudio::DeviceType ("ALSA", alsaDevices));
-        types.add (new JackDeviceType (&FakeJackServer::library(), 2, 2));
+        types.add (new JackDeviceType ({ FakeJackServer::load }, 2, 2));
     };
 }
 
@@ -87,6 +87,7 @@ TEST_P (JackServerRestart, TheAppJoinsAnEmptyServerWaitsWhileItIsAwayAndComesBac
     EXPECT_EQ (host.getDeviceManager().getCurrentAudioDevice()->getName(), JackAudioDevice::getNoAutomaticConnectionName());
     ASSERT_NE (server.findPort ("Grundvik:in_2"), nullptr);
 
+    look (host, 1);
     playToneThroughJack (server);
     look (host, 1);
     ASSERT_NEAR (zarv (host).inputLevelDb.load(), -9.0f, 0.5f);
@@ -149,8 +150,9 @@ TEST (DeviceRecovery, WithNothingToOpenAtStartTheAppJoinsTheServerThatStartsLate
     EXPECT_EQ (currentType (host), "(none)");
 }
 
-// ALSA's default device through PipeWire stops when PipeWire restarts. The same device is
-// opened again; a JACK server running meanwhile does not take its place.
+// ALSA's default device through PipeWire is a stream that runs once it is linked, and stops
+// when PipeWire restarts. Not yet linked, it is left waiting; stopped, the same device is opened
+// again, and a JACK server running meanwhile does not take its place.
 TEST (DeviceRecovery, AnAlsaDeviceThatStopsIsOpenedAgainAsItWas)
 {
     FakeJackServer server;
@@ -160,6 +162,9 @@ TEST (DeviceRecovery, AnAlsaDeviceThatStopsIsOpenedAgainAsItWas)
     ASSERT_EQ (currentType (host), "ALSA");
     auto* device = dynamic_cast<FakeAudio::Device*> (host.getDeviceManager().getCurrentAudioDevice());
     ASSERT_NE (device, nullptr);
+
+    look (host, 10);
+    ASSERT_EQ (host.getDeviceManager().getCurrentAudioDevice(), device) << "a device that has not delivered yet is waiting";
 
     for (int i = 0; i < 10; ++i)
     {

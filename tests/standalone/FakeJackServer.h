@@ -65,6 +65,9 @@ public:
         return table;
     }
 
+    /** The table, as a JackDeviceType loads a library. */
+    static const JackLibrary* load() { return &library(); }
+
     /** Another program's client with audio outputs (sources) and inputs. */
     void addProgram (const std::string& name, int numOutputs, int numInputs, bool physical = false)
     {

@@ -45,7 +45,7 @@ float ramp (jack_nframes_t sample) { return (float) (sample % 10000) * 1.0e-4f; 
 /** A device of the JACK type on the fake server, opened with both channels and started. */
 std::unique_ptr<JackAudioDevice> startDevice (const juce::String& inputName, const juce::String& outputName, RecordingCallback& callback)
 {
-    JackDeviceType type (&FakeJackServer::library(), 2, 2);
+    JackDeviceType type ({ FakeJackServer::load }, 2, 2);
     type.scanForDevices();
     std::unique_ptr<JackAudioDevice> device (dynamic_cast<JackAudioDevice*> (type.createDevice (outputName, inputName)));
 
@@ -63,13 +63,33 @@ std::unique_ptr<JackAudioDevice> startDevice (const juce::String& inputName, con
 }
 
 const juce::String manual = JackAudioDevice::getNoAutomaticConnectionName();
+
+jack_client_t* findNoServer (const char*, jack_options_t, jack_status_t* status, ...)
+{
+    *status = JackServerFailed;
+    return nullptr;
+}
+
+/** A JACK library that finds no server, as jackd's does on a PipeWire desk. */
+const JackLibrary* libraryWithoutServer()
+{
+    static const auto library = []
+    {
+        auto table = FakeJackServer::library();
+        table.clientOpen = findNoServer;
+        return table;
+    }();
+    return &library;
+}
+
+const JackLibrary* noLibrary() { return nullptr; }
 } // namespace
 
 struct ServerListing
 {
     const char* name;
     void (*prepare) (FakeJackServer&);
-    bool withLibrary;
+    std::vector<JackDeviceType::LibraryLoader> libraries;
     juce::StringArray inputs, outputs;
 };
 
@@ -82,14 +102,15 @@ class JackDeviceListing : public ::testing::TestWithParam<ServerListing>
 
 // A server with no ports at all is still a JACK desk: the entry for patching by hand is there
 // whenever a server answers. Sound cards come first, MIDI-only clients and Grundvik itself
-// are no audio devices to connect to.
+// are no audio devices to connect to. Where the system's JACK library finds no server,
+// PipeWire's own library is asked next.
 TEST_P (JackDeviceListing, OffersTheClientsWithAudioPortsAndPatchingByHand)
 {
     const auto& listing = GetParam();
     FakeJackServer server;
     listing.prepare (server);
 
-    JackDeviceType type (listing.withLibrary ? &FakeJackServer::library() : nullptr, 2, 2);
+    JackDeviceType type (listing.libraries, 2, 2);
     type.scanForDevices();
 
     EXPECT_EQ (type.getDeviceNames (true), listing.inputs);
@@ -100,26 +121,31 @@ INSTANTIATE_TEST_SUITE_P (
     Servers,
     JackDeviceListing,
     ::testing::Values (
-        ServerListing { "EmptyServer", [] (FakeJackServer&) {}, true, { manual }, { manual } },
+        ServerListing { "EmptyServer", [] (FakeJackServer&) {}, { FakeJackServer::load }, { manual }, { manual } },
         ServerListing { "DeskWithASoundCard", [] (FakeJackServer& server)
                         {
                             server.addProgram ("reproductor", 2, 0);
                             server.addMidiProgram ("puente-midi");
                             server.addProgram ("system", 2, 2, true);
                             server.addProgram ("Grundvik", 2, 2); },
-                        true,
+                        { FakeJackServer::load },
                         { "system", "reproductor", manual },
                         { "system", manual } },
         ServerListing { "NoServer", [] (FakeJackServer& server)
                         { server.running = false; },
-                        true,
+                        { libraryWithoutServer, FakeJackServer::load },
                         {},
                         {} },
         ServerListing { "NoJackLibrary", [] (FakeJackServer& server)
                         { server.addProgram ("system", 2, 2, true); },
-                        false,
+                        { noLibrary },
                         {},
-                        {} }),
+                        {} },
+        ServerListing { "PipeWireAfterJackFindsNoServer", [] (FakeJackServer& server)
+                        { server.addProgram ("system", 2, 2, true); },
+                        { libraryWithoutServer, noLibrary, FakeJackServer::load },
+                        { "system", manual },
+                        { "system", manual } }),
     [] (const auto& info)
     { return std::string (info.param.name); });
 
@@ -127,6 +153,7 @@ TEST (JackAudioDevice, RegistersItsPortsAndConnectsThemToTheChosenClientsOnly)
 {
     FakeJackServer server;
     server.addProgram ("system", 2, 2, true);
+    server.ports.push_back ({ "reproductor:monitor_FL", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0, {} }); // as PipeWire shows a sink
     server.addProgram ("reproductor", 2, 0);
 
     RecordingCallback callback;
