@@ -1,21 +1,23 @@
 """Plays a 50 Hz tone into the Standalone on a PipeWire server and checks what its panel shows
 and what it sends out, with jack_meter_check.py's player and screenshot reading.
 
-Phases: silence (the 50 Hz lamp dark), then the in-tolerance tone (green); with --quanta, the
-tone goes on while PipeWire's period is forced to each size in turn, and the lamp must stay
-green with the meter where it was (nothing lost, nothing re-prepared into silence). The
-Standalone's outputs are recorded all along and must hold nothing but zeros.
+Phases: silence (the 50 Hz lamp dark) with --silence-first, then the in-tolerance tone
+(green); with --quanta, the tone goes on while PipeWire's period is forced to each size in
+turn, and the lamp must stay green with the meter where it was (nothing lost, nothing
+re-prepared into silence). The Standalone's outputs are recorded all along and must hold
+nothing but zeros.
 
 --via jack: the Standalone is a JACK client "Grundvik" of PipeWire's JACK interface; the player
 connects to its ports. --via alsa: the Standalone uses ALSA's default device, which
-pipewire-alsa makes a PipeWire stream; the player is linked to that stream with pw-link, as a
-patchbay would.
+pipewire-alsa makes two PipeWire streams that the session manager links to the default source
+and sink (the test's virtual "prueba-fuente" and "prueba-salida"); the player plays into that
+source and records what reaches that sink.
 
-    pipewire_meter_check.py --via jack|alsa --display N --window "W H X Y" [--quanta 2048,256]
+    pipewire_meter_check.py --via jack|alsa --display N --window "W H X Y" [--silence-first]
+                            [--quanta 2048,256]
 """
 
 import argparse
-import re
 import subprocess
 import sys
 import time
@@ -34,23 +36,22 @@ def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
-def alsa_stream_ports(timeout=20):
-    """The input and output ports of the Standalone's ALSA streams (capture and playback),
-    in channel order, once both exist."""
-    deadline = time.monotonic() + timeout
-    while True:
-        inputs = [p for p in run("pw-link", "--input").split("\n") if re.match(r"^alsa_capture\.Grundvik.*:input_", p)]
-        outputs = [p for p in run("pw-link", "--output").split("\n") if re.match(r"^alsa_playback\.Grundvik.*:output_", p)]
-        if len(inputs) >= 2 and len(outputs) >= 2:
-            return sorted(inputs)[:2], sorted(outputs)[:2]
-        if time.monotonic() > deadline:
-            fail(f"the Standalone's ALSA streams did not appear on PipeWire: {run('pw-link', '--input', '--output')}")
-        time.sleep(0.2)
+def links():
+    return run("pw-link", "--links")
 
 
 def connect_over_alsa(player):
-    inputs, outputs = alsa_stream_ports()
-    # pw-link orders FL before FR by name; the sources and recorders are two each.
+    """The Standalone's ALSA streams, once the session manager has linked them to the test's
+    virtual source and sink: the player plays into that source and records that sink."""
+    deadline = time.monotonic() + 20
+    while not ("prueba-fuente:capture_FL\n  |-> ALSA Capture:input_FL" in links()
+               and "prueba-salida:playback_FL\n  |<- ALSA Playback:output_FL" in links()):
+        if time.monotonic() > deadline:
+            fail(f"the Standalone's ALSA streams were not linked on PipeWire: {links()}")
+        time.sleep(0.2)
+
+    inputs = ["prueba-fuente:input_FL", "prueba-fuente:input_FR"]
+    outputs = ["prueba-salida:monitor_FL", "prueba-salida:monitor_FR"]
     for source, port in zip(player.sources, inputs):
         run("pw-link", source.name, port)
     for port, recorder in zip(outputs, player.recorders):
@@ -67,6 +68,7 @@ def main():
     parser.add_argument("--via", choices=("jack", "alsa"), required=True)
     parser.add_argument("--display", required=True)
     parser.add_argument("--window", required=True, help="W H X Y")
+    parser.add_argument("--silence-first", action="store_true")
     parser.add_argument("--quanta", default="")
     args = parser.parse_args()
     window = tuple(int(v) for v in args.window.split())
@@ -80,7 +82,8 @@ def main():
         inputs, outputs = connect_over_alsa(player)
     print(f"pipewire_meter_check: playing into {inputs}, recording {outputs} at {player.client.samplerate} Hz")
 
-    phases = [("silencio", 0.0, "dark", None), ("tono", meter.IN_TOLERANCE_AMPLITUDE, "green", None)]
+    phases = [("silencio", 0.0, "dark", None)] if args.silence_first else []
+    phases += [("tono", meter.IN_TOLERANCE_AMPLITUDE, "green", None)]
     phases += [(f"tono-{q}", meter.IN_TOLERANCE_AMPLITUDE, "green", q) for q in quanta]
     readings = []
     try:
@@ -111,12 +114,12 @@ def main():
         if reading["lamps"][1] != expected:
             problems.append(f"{name}: the 50 Hz lamp is {reading['lamps'][1]}, not {expected}")
 
-    meters = [reading["meter"] for _, _, reading in readings]
-    if not (meters[0] < 0.02 and meters[1] > 0.1):
+    meters = {name: reading["meter"] for name, _, reading in readings}
+    if meters.get("silencio", 0.0) >= 0.02 or meters["tono"] < 0.1:
         problems.append(f"the meter did not follow the input: {meters}")
-    for (name, _, reading) in readings[2:]:
-        if abs(reading["meter"] - meters[1]) > 0.05:
-            problems.append(f"{name}: the meter moved from {meters[1]:.2f} to {reading['meter']:.2f} with the period")
+    for name in meters:
+        if name.startswith("tono-") and abs(meters[name] - meters["tono"]) > 0.05:
+            problems.append(f"{name}: the meter moved from {meters['tono']:.2f} to {meters[name]:.2f} with the period")
 
     if seconds < len(phases) * PHASE_SECONDS * 0.8:
         problems.append(f"only {seconds:.1f} s of the Standalone's output were recorded")
