@@ -69,12 +69,16 @@ void AudioSettingsComponent::translateBufferSizes()
                          const auto isEnglishBufferSize = [] (const juce::String& text, int samples)
                          { return text.startsWith (juce::String (samples) + " samples ("); };
 
+                         // Read before the items change: a box whose text no longer matches its
+                         // item's reports no choice.
+                         const auto chosen = combo.getSelectedId();
+
                          for (int index = 0; index < combo.getNumItems(); ++index)
                              if (const auto samples = combo.getItemId (index); isEnglishBufferSize (combo.getItemText (index), samples))
                                  combo.changeItemText (samples, describeBufferSize (samples, sampleRate));
 
                          // The box keeps showing the text its item had when it was chosen.
-                         if (const auto chosen = combo.getSelectedId(); isEnglishBufferSize (combo.getText(), chosen))
+                         if (isEnglishBufferSize (combo.getText(), chosen))
                              combo.setText (describeBufferSize (chosen, sampleRate), juce::dontSendNotification); });
 }
 

@@ -102,6 +102,14 @@ public:
     template <typename Signal>
     void runCycle (jack_nframes_t frames, Signal signal)
     {
+        prepareCycle (frames, signal);
+        processCycle (frames);
+    }
+
+    /** The first half of a period: the ports' buffers filled. */
+    template <typename Signal>
+    void prepareCycle (jack_nframes_t frames, Signal signal)
+    {
         for (auto& port : ports)
             port.buffer.assign (frames, 0.0f);
 
@@ -117,7 +125,12 @@ public:
                         to->buffer[i] += from->buffer[i];
 
         position += frames;
+    }
 
+    /** The second half of a period: every active client's process, as the server's
+        real-time thread runs them. */
+    void processCycle (jack_nframes_t frames)
+    {
         for (auto& client : clients)
             if (client.active && client.process != nullptr)
                 client.process (frames, client.processArg);
