@@ -18,6 +18,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev time
   lilv-utils xvfb xauth x11-utils imagemagick sox openssl python3
   jackd2 python3-jack-client
+  # the Standalone's PipeWire test: a private server, its JACK and ALSA interfaces, a session
+  # manager, and a D-Bus session bus of the test's own
+  pipewire pipewire-bin pipewire-jack pipewire-alsa wireplumber dbus-daemon
   # packaging and its checks
   lintian desktop-file-utils
   # artwork and demo generation
