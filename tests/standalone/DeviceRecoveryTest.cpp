@@ -91,6 +91,7 @@ TEST_P (JackServerRestart, TheAppJoinsAnEmptyServerWaitsWhileItIsAwayAndComesBac
     playToneThroughJack (server);
     look (host, 1);
     ASSERT_NEAR (zarv (host).inputLevelDb.load(), -9.0f, 0.5f);
+    ASSERT_GT (zarv (host).bandDeviationDb[1].load(), -20.0f) << "the 50 Hz band hears the tone";
 
     if (loss.withShutdownNotice)
         server.shutDownWithNotice();
@@ -102,6 +103,7 @@ TEST_P (JackServerRestart, TheAppJoinsAnEmptyServerWaitsWhileItIsAwayAndComesBac
     look (host, 1);
     EXPECT_EQ (currentType (host), "(none)");
     EXPECT_EQ (zarv (host).inputLevelDb.load(), floorDb) << "the panel shows silence, not the last reading";
+    EXPECT_LT (zarv (host).bandDeviationDb[1].load(), -60.0f) << "the 50 Hz lamp goes dark";
 
     look (host, 10);
     EXPECT_EQ (currentType (host), "(none)") << "ALSA's card is left to the server";
