@@ -20,6 +20,9 @@ packages=(
   # the analyser's catalogue page: a strict HTML parser, and a headless browser to drive it
   python3-html5lib chromium
   jackd2 python3-jack-client
+  # the Standalone's PipeWire test: a private server, its JACK and ALSA interfaces, a session
+  # manager, and a D-Bus session bus of the test's own
+  pipewire pipewire-bin pipewire-jack pipewire-alsa wireplumber dbus-daemon
   # packaging and its checks
   lintian desktop-file-utils
   # artwork and demo generation

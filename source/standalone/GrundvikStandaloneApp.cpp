@@ -73,6 +73,7 @@ public:
 
         host = std::make_unique<StandaloneProcessorHost> (*properties.getUserSettings(), []
                                                           { return juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_Standalone); });
+        host->keepAudioRunning();
 
         // Without a display the app still analyses its input; there is just nothing to show.
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())

@@ -17,6 +17,8 @@ void SilentOutputCallback::audioDeviceIOCallbackWithContext (const float* const*
     for (int channel = 0; channel < numOutputChannels; ++channel)
         if (auto* output = outputChannelData[channel])
             juce::FloatVectorOperations::clear (output, numSamples);
+
+    blockCount.fetch_add (1, std::memory_order_relaxed);
 }
 
 void SilentOutputCallback::audioDeviceAboutToStart (juce::AudioIODevice* device)

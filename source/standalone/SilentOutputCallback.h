@@ -2,6 +2,8 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <atomic>
+
 /** Sits between the audio device and the processor's player: every input reaches the player
     as the device delivers it, and every output leaves as silence.
 
@@ -33,8 +35,13 @@ public:
     /** Passes a device error on to the player. */
     void audioDeviceError (const juce::String& errorMessage) override;
 
+    /** How many blocks the device has handed over so far (it wraps round): the app watches it
+        to notice a device whose server went away. */
+    juce::uint32 getBlockCount() const noexcept { return blockCount.load (std::memory_order_relaxed); }
+
 private:
     juce::AudioIODeviceCallback& inner;
+    std::atomic<juce::uint32> blockCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SilentOutputCallback)
 };

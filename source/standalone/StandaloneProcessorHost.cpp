@@ -6,6 +6,7 @@ StandaloneProcessorHost::StandaloneProcessorHost (juce::PropertySet& settingsToU
     : settings (settingsToUse)
     , makeProcessor (std::move (processorFactory))
     , deviceManager (std::move (deviceTypes))
+    , recovery (deviceManager, silentOutput, settings, audioSetupKey)
 {
     createProcessor();
 
@@ -16,9 +17,11 @@ StandaloneProcessorHost::StandaloneProcessorHost (juce::PropertySet& settingsToU
 
     player.setProcessor (processor.get());
     deviceManager.addAudioCallback (&silentOutput);
+    recovery.onAudioLost = [this]
+    { showSilence(); };
 
     const auto savedChoice = settings.getXmlValue (audioSetupKey);
-    deviceManager.initialise (getNumInputChannels(), getNumOutputChannels(), savedChoice.get(), true);
+    deviceManager.openPreferredDevices (getNumInputChannels(), getNumOutputChannels(), savedChoice.get());
     deviceManager.addChangeListener (this);
 }
 
@@ -51,6 +54,32 @@ int StandaloneProcessorHost::getNumInputChannels() const
 int StandaloneProcessorHost::getNumOutputChannels() const
 {
     return processor->getMainBusNumOutputChannels();
+}
+
+void StandaloneProcessorHost::keepAudioRunning()
+{
+    recovery.start();
+}
+
+void StandaloneProcessorHost::checkAudioDevice()
+{
+    recovery.check();
+}
+
+void StandaloneProcessorHost::showSilence()
+{
+    // The device is closed, so the player has let go of the processor: one block of silence
+    // run here brings its readings (and the panel) down instead of leaving the last ones lit.
+    const auto sampleRate = processor->getSampleRate() > 0.0 ? processor->getSampleRate() : 48000.0;
+    const auto blockSize = juce::jmax (1, processor->getBlockSize());
+    juce::AudioBuffer<float> silence (juce::jmax (getNumInputChannels(), getNumOutputChannels(), 1), blockSize);
+    silence.clear();
+    juce::MidiBuffer noMidi;
+
+    const juce::ScopedLock lock (processor->getCallbackLock());
+    processor->prepareToPlay (sampleRate, blockSize);
+    processor->processBlock (silence, noMidi);
+    processor->releaseResources();
 }
 
 void StandaloneProcessorHost::saveProcessorState()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceRecovery.h"
 #include "SilentOutputCallback.h"
 #include "StandaloneDeviceManager.h"
 
@@ -32,8 +33,9 @@ public:
     static constexpr const char* lastStateFileKey = "lastStateFile";
 
     /** Creates the processor, restores its saved state and starts the audio devices: the saved
-        choice if it can be opened, otherwise JACK if a server runs, otherwise ALSA. The settings
-        must outlive the host. */
+        choice if it can be opened, otherwise JACK if a server runs, otherwise ALSA. Nothing
+        waits for a server: with none, the app runs without audio until keepAudioRunning()
+        finds one. The settings must outlive the host. */
     StandaloneProcessorHost (juce::PropertySet& settingsToUse,
                              ProcessorFactory processorFactory,
                              StandaloneDeviceManager::DeviceTypeFactory deviceTypes = {});
@@ -67,6 +69,14 @@ public:
     /** The state file last saved or loaded, or the user's documents folder. */
     juce::File getLastStateFile() const;
 
+    /** From now on, opens devices later when none could be opened and reopens one whose
+        server went away (DeviceRecovery), once a second. The app calls it; tests drive
+        checkAudioDevice() themselves. */
+    void keepAudioRunning();
+
+    /** One look at the audio device, as keepAudioRunning() takes every second. */
+    void checkAudioDevice();
+
     /** How many input channels the processor's main bus has. */
     int getNumInputChannels() const;
     /** How many output channels the processor's main bus has. */
@@ -75,6 +85,7 @@ public:
 private:
     void createProcessor();
     void saveDeviceChoice();
+    void showSilence();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     juce::PropertySet& settings;
@@ -83,6 +94,7 @@ private:
     StandaloneDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
     SilentOutputCallback silentOutput { player };
+    DeviceRecovery recovery;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneProcessorHost)
 };

@@ -6,6 +6,7 @@
 #include "StandaloneTranslations.h"
 #include "editor/ZarvAudioProcessorEditor.h"
 #include "engine/ZarvAudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "text/TextUtf8.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +150,43 @@ TEST (AudioSettings, TheDialogSpeaksSpanish)
         EXPECT_FALSE (texts.contains (english)) << english;
 
     EXPECT_GT (dialog.getHeight(), 100) << "the dialog follows the selector's rows";
+}
+
+// The selector writes "480 samples (10.0 ms)" where no translation reaches; the dialog shows
+// Spanish with a decimal comma, in the list and in the box, also after the device changes.
+TEST (AudioSettings, BufferSizesReadInSpanishWithADecimalComma)
+{
+    EXPECT_EQ (AudioSettingsComponent::describeBufferSize (512, 48000.0), "512 muestras (10,7 ms)");
+    EXPECT_EQ (AudioSettingsComponent::describeBufferSize (1024, 44100.0), "1024 muestras (23,2 ms)");
+    EXPECT_EQ (AudioSettingsComponent::describeBufferSize (256, 0.0), "256 muestras (5,3 ms)") << "48 kHz for a device without a rate";
+
+    const ScopedSpanish spanish;
+    StandaloneDeviceManager devices (FakeAudio::Machine { { "hw:0", "hw:1" }, {} }.deviceTypes());
+    devices.initialise (2, 2, nullptr, true);
+    AudioSettingsComponent dialog (devices, 2, 2);
+
+    // What the buffer-size box shows, and its list.
+    const auto bufferSizeBox = [&dialog]
+    {
+        juce::StringArray shown;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
+        {
+            if (auto* combo = dynamic_cast<juce::ComboBox*> (&component); combo != nullptr && combo->indexOfItemId (FakeAudio::Device::blockSize) >= 0)
+                shown.addArray ({ combo->getText(), combo->getItemText (combo->indexOfItemId (FakeAudio::Device::blockSize)) });
+
+            for (auto* child : component.getChildren())
+                visit (*child);
+        };
+        visit (dialog);
+        return shown;
+    };
+
+    const juce::StringArray expected { "480 muestras (10,0 ms)", "480 muestras (10,0 ms)" };
+    EXPECT_EQ (bufferSizeBox(), expected);
+
+    auto setup = devices.getAudioDeviceSetup();
+    setup.inputDeviceName = setup.outputDeviceName = "hw:1";
+    ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), juce::String());
+    TestMessageLoop::pump();
+    EXPECT_EQ (bufferSizeBox(), expected) << "after the selector rebuilt its lists";
 }

@@ -5,7 +5,7 @@
 # far too loud one into the app's input ports, checks the panel's screenshots and records the
 # app's outputs (only zeros allowed). Then it stops the server and starts the app again: with no
 # JACK server it must fall back to ALSA, show its panel and keep running, without starting a
-# server of its own. Always stops what it started; about 25 s.
+# server of its own or printing anything. Always stops what it started; about 25 s.
 #
 #   standalone_jack_test.sh PATH/TO/Grundvik [SCREENSHOT_DIR]
 #
@@ -108,5 +108,11 @@ print(f"standalone_jack_test: without JACK, {int(plate.sum())} plate pixels on s
 sys.exit(0 if plate.sum() > 1500 else 1)
 PY
 server_answers && fail "the app started a JACK server of its own"
+
+# Nothing on the terminal either, on a machine without sound devices: neither ALSA's library
+# ("ALSA lib seq_hw.c:... open /dev/snd/seq failed") nor JACK's looking for a server.
+if [ -s "$work/app.log" ]; then
+    fail "the app printed: $(head -5 "$work/app.log")"
+fi
 
 echo "standalone_jack_test: JACK and the fallback without it both work"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "SilentOutputCallback.h"
+#include "StandaloneDeviceManager.h"
+
+#include <functional>
+
+/** Keeps the Standalone's audio going without the user: once a second, on the message thread,
+    it looks at the audio device.
+
+    - A device that stops delivering audio (no block of audio for three looks in a row after it
+      had delivered some, or one that says it stopped playing) has lost its server: a JACK
+      server or PipeWire that went away, or PipeWire behind ALSA's default device. It is closed, the owner is told (the panel then
+      shows silence rather than the last reading), and every other look tries to open it again
+      until its server is back (StandaloneDeviceManager::reopenDevice).
+    - With no device at all because none could be opened (no server at start), every other
+      look tries the preferred devices again (StandaloneDeviceManager::retryPreferredDevices).
+      A user who chose no device at all is left alone.
+
+    Nothing here waits: a look that finds no server costs one failed connection attempt.
+*/
+class DeviceRecovery final : private juce::Timer
+{
+public:
+    /** Looks after the manager's device, whose blocks the callback counts; the user's device
+        choice is read from the settings under the key. All must outlive this object. */
+    DeviceRecovery (StandaloneDeviceManager& deviceManager,
+                    const SilentOutputCallback& audio,
+                    const juce::PropertySet& settings,
+                    juce::String deviceChoiceKey);
+
+    /** Called after a device that stopped was closed. */
+    std::function<void()> onAudioLost;
+
+    /** Looks once a second from now on. */
+    void start();
+
+    /** One look, as the timer takes it (tests take them themselves). */
+    void check();
+
+    /** Looks without a block before a device counts as stopped. */
+    static constexpr int looksBeforeStopped = 3;
+    /** Looks from one attempt to open a device to the next. */
+    static constexpr int looksBetweenAttempts = 2;
+
+private:
+    void timerCallback() override { check(); }
+    void watchDevice (juce::AudioIODevice& device);
+    void tryAgain();
+
+    StandaloneDeviceManager& manager;
+    const SilentOutputCallback& silentOutput;
+    const juce::PropertySet& settings;
+    const juce::String choiceKey;
+
+    juce::AudioIODevice* watchedDevice = nullptr;
+    juce::uint32 lastBlockCount = 0;
+    int quietLooks = 0;
+    bool hasDelivered = false;
+    int looksSinceAttempt = 0;
+
+    bool waitingForLostDevice = false;
+    juce::String lostDeviceType;
+    juce::AudioDeviceManager::AudioDeviceSetup lostSetup;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceRecovery)
+};

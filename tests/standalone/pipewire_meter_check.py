@@ -1,0 +1,136 @@
+"""Plays a 50 Hz tone into the Standalone on a PipeWire server and checks what its panel shows
+and what it sends out, with jack_meter_check.py's player and screenshot reading.
+
+Phases: silence (the 50 Hz lamp dark) with --silence-first, then the in-tolerance tone
+(green); with --quanta, the tone goes on while PipeWire's period is forced to each size in
+turn, and the lamp must stay green with the meter where it was (nothing lost, nothing
+re-prepared into silence). The Standalone's outputs are recorded all along and must hold
+nothing but zeros.
+
+--via jack: the Standalone is a JACK client "Grundvik" of PipeWire's JACK interface; the player
+connects to its ports. --via alsa: the Standalone uses ALSA's default device, which
+pipewire-alsa makes two PipeWire streams that the session manager links to the default source
+and sink (the test's virtual "prueba-fuente" and "prueba-salida"); the player plays into that
+source and records what reaches that sink.
+
+    pipewire_meter_check.py --via jack|alsa --display N --window "W H X Y" [--silence-first]
+                            [--quanta 2048,256]
+"""
+
+import argparse
+import subprocess
+import sys
+import time
+
+import jack_meter_check as meter
+
+PHASE_SECONDS = 3.0
+
+
+def fail(message):
+    print(f"pipewire_meter_check: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def links():
+    return run("pw-link", "--links")
+
+
+def connect_over_alsa(player):
+    """The Standalone's ALSA streams, once the session manager has linked them to the test's
+    virtual source and sink: the player plays into that source and records that sink."""
+    deadline = time.monotonic() + 20
+    while not ("prueba-fuente:capture_FL\n  |-> ALSA Capture:input_FL" in links()
+               and "prueba-salida:playback_FL\n  |<- ALSA Playback:output_FL" in links()):
+        if time.monotonic() > deadline:
+            fail(f"the Standalone's ALSA streams were not linked on PipeWire: {links()}")
+        time.sleep(0.2)
+
+    inputs = ["prueba-fuente:input_FL", "prueba-fuente:input_FR"]
+    outputs = ["prueba-salida:monitor_FL", "prueba-salida:monitor_FR"]
+    for source, port in zip(player.sources, inputs):
+        run("pw-link", source.name, port)
+    for port, recorder in zip(outputs, player.recorders):
+        run("pw-link", port, recorder.name)
+    return inputs, outputs
+
+
+def force_quantum(size):
+    run("pw-metadata", "-n", "settings", "0", "clock.force-quantum", str(size))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--via", choices=("jack", "alsa"), required=True)
+    parser.add_argument("--display", required=True)
+    parser.add_argument("--window", required=True, help="W H X Y")
+    parser.add_argument("--silence-first", action="store_true")
+    parser.add_argument("--quanta", default="")
+    args = parser.parse_args()
+    window = tuple(int(v) for v in args.window.split())
+    quanta = [int(q) for q in args.quanta.split(",") if q]
+
+    player = meter.Player("default")
+    player.client.activate()
+    if args.via == "jack":
+        inputs, outputs = player.connect_to("Grundvik")
+    else:
+        inputs, outputs = connect_over_alsa(player)
+    print(f"pipewire_meter_check: playing into {inputs}, recording {outputs} at {player.client.samplerate} Hz")
+
+    phases = [("silencio", 0.0, "dark", None)] if args.silence_first else []
+    phases += [("tono", meter.IN_TOLERANCE_AMPLITUDE, "green", None)]
+    phases += [(f"tono-{q}", meter.IN_TOLERANCE_AMPLITUDE, "green", q) for q in quanta]
+    readings = []
+    try:
+        for name, amplitude, expected, quantum in phases:
+            player.amplitude = amplitude
+            if quantum is not None:
+                force_quantum(quantum)
+            time.sleep(PHASE_SECONDS)
+            reading = meter.read_panel(meter.screenshot(args.display, f"/tmp/grundvik-pw-{name}-{id(player)}.png"), window)
+            if reading is None:
+                fail(f"{name}: the panel is not on screen")
+            print(f"pipewire_meter_check: {name} (period {player.client.blocksize}): lamps {reading['lamps']}, meter {reading['meter']:.2f} full")
+            readings.append((name, expected, reading))
+    finally:
+        if quanta:
+            force_quantum(0)
+
+    player.amplitude = 0.0
+    time.sleep(0.3)
+    with player.lock:
+        loudest, frames = player.loudest_output, player.recorded_frames
+    seconds = frames / player.client.samplerate
+    player.client.deactivate()
+    player.client.close()
+
+    problems = []
+    for name, expected, reading in readings:
+        if reading["lamps"][1] != expected:
+            problems.append(f"{name}: the 50 Hz lamp is {reading['lamps'][1]}, not {expected}")
+
+    meters = {name: reading["meter"] for name, _, reading in readings}
+    if meters.get("silencio", 0.0) >= 0.02 or meters["tono"] < 0.1:
+        problems.append(f"the meter did not follow the input: {meters}")
+    for name in meters:
+        if name.startswith("tono-") and abs(meters[name] - meters["tono"]) > 0.05:
+            problems.append(f"{name}: the meter moved from {meters['tono']:.2f} to {meters[name]:.2f} with the period")
+
+    if seconds < len(phases) * PHASE_SECONDS * 0.8:
+        problems.append(f"only {seconds:.1f} s of the Standalone's output were recorded")
+    if loudest != 0.0:
+        problems.append(f"the Standalone's outputs carried sound: peak {loudest}")
+    print(f"pipewire_meter_check: {seconds:.1f} s of output recorded, peak {loudest}")
+
+    if problems:
+        fail("; ".join(problems))
+    print(f"pipewire_meter_check: over {args.via}, the Standalone analysed its input and sent only silence")
+
+
+if __name__ == "__main__":
+    main()
