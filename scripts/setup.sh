@@ -18,6 +18,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev time
   lilv-utils xvfb xauth x11-utils imagemagick sox openssl python3
   jackd2 python3-jack-client
+  # the Standalone's screen-reader bridge (libdbus's headers; the library is opened at run time)
+  # and its test: a private D-Bus session, at-spi2-core's bus and registry, pyatspi, xdotool
+  libdbus-1-dev dbus at-spi2-core python3-pyatspi xdotool
   # packaging and its checks
   lintian desktop-file-utils
   # artwork and demo generation

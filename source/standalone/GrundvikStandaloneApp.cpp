@@ -5,6 +5,7 @@
 #include "StandaloneProcessorHost.h"
 #include "StandaloneTranslations.h"
 #include "StandaloneWindow.h"
+#include "accessibility/PlatformAccessibilityBridge.h"
 
 #include <juce_audio_plugin_client/detail/juce_CreatePluginFilter.h>
 
@@ -43,6 +44,9 @@ public:
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
             return;
 
+        // Screen readers on Linux, where the framework reaches none; it never waits for a bus.
+        accessibilityBridge = PlatformAccessibilityBridge::create (getApplicationName());
+
         window = std::make_unique<StandaloneWindow> (*host);
         window->addToDesktop();
         window->setVisible (true);
@@ -50,6 +54,7 @@ public:
 
     void shutdown() override
     {
+        accessibilityBridge = nullptr;
         window = nullptr;
         host = nullptr;
         properties.saveIfNeeded();
@@ -77,6 +82,7 @@ public:
 private:
     juce::ApplicationProperties properties;
     std::unique_ptr<StandaloneProcessorHost> host;
+    std::unique_ptr<PlatformAccessibilityBridge> accessibilityBridge;
     std::unique_ptr<StandaloneWindow> window;
 };
 } // namespace
