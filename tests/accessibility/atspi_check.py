@@ -270,6 +270,7 @@ def check_panel(args):
     pump(0.3)
     check(abs(knob.queryValue().currentValue + 3.5) < 1e-6, f"knob at {knob.queryValue().currentValue} after setting -3.5", problems)
     check(Atspi.Value.get_text(knob) == "-3,5 dB", f"the knob's value reads {Atspi.Value.get_text(knob)!r}", problems)
+    check("valuetext:-3,5 dB" in knob.getAttributes(), f"the knob's attributes {knob.getAttributes()}", problems)
     gain.currentValue = 0.0
     pump(0.3)
 

@@ -17,35 +17,25 @@ screenshots=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # Debian's Python, where python3-pyatspi, python3-jack-client, numpy and PIL are installed.
 python=/usr/bin/python3
-launcher=/usr/libexec/at-spi-bus-launcher
 
 fail() { echo "screen_reader_test: $*" >&2; exit 1; }
 
 [ -x "$app" ] || fail "no app at $app"
-for tool in Xvfb xwininfo import jackd xdotool dbus-run-session dbus-send "$launcher" "$python"; do
+for tool in Xvfb xwininfo import jackd xdotool dbus-send "$python"; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 "$python" -c "import pyatspi, jack, numpy, PIL" 2>/dev/null || fail "python3-pyatspi, python3-jack-client, python3-numpy or python3-pil is missing"
 
-# Everything runs inside a session bus of its own, which dbus-run-session ends afterwards.
-if [ -z "${GRUNDVIK_PRIVATE_SESSION:-}" ]; then
-    work=$(mktemp -d)
-    chmod 700 "$work"
-    mkdir -m 700 "$work/run"
-    GRUNDVIK_PRIVATE_SESSION=$work HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
-        dbus-run-session -- "$0" "$@"
-    status=$?
-    rm -rf "$work"
-    exit $status
-fi
+. "$here/../support/xvfb.sh"
+. "$here/accessibility_session.sh"
 
-work=$GRUNDVIK_PRIVATE_SESSION
+# Everything runs inside a session bus of its own, which dbus-run-session ends afterwards.
+enter_private_session "$0" "$@"
+
 app_pid=""
 jack_pid=""
 launcher_pid=""
 XVFB_PID=""
-
-. "$here/../support/xvfb.sh"
 
 cleanup() {
     stop_process "$app_pid"
@@ -55,21 +45,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-
-session() { dbus-send --session --print-reply "$@" 2>/dev/null; }
-
-# The accessibility bus, as a desktop session starts it, with accessibility switched on.
-start_accessibility_bus() {
-    "$launcher" --launch-immediately >>"$work/launcher.log" 2>&1 &
-    launcher_pid=$!
-    for _ in $(seq 1 100); do
-        session --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | grep -q unix: && break
-        sleep 0.1
-    done
-    session --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null \
-        || fail "the accessibility bus did not start: $(tail -5 "$work/launcher.log")"
-}
 
 server_answers() {
     "$python" -c "
@@ -96,7 +71,6 @@ for _ in $(seq 1 100); do
 done
 server_answers || fail "the JACK server did not come up"
 
-start=$(date +%s.%N)
 XDG_CONFIG_HOME="$HOME/.config" DISPLAY=":$display" JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 \
     "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -107,7 +81,7 @@ timeout 90 "$python" "$here/atspi_check.py" panel --server "$server" --display "
     || fail "the screen-reader check failed (app log: $(tail -5 "$work/app.log"))"
 
 # The registry goes away; the next one (started by the bus when asked) must list the app again.
-registry_pid=$(dbus-send --bus="$(session --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | sed -n 's/.*string "\(.*\)"/\1/p')" \
+registry_pid=$(dbus-send --bus="$(accessibility_bus_address)" \
     --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry \
     | sed -n 's/.*uint32 //p')
 [ -n "$registry_pid" ] || fail "no registry on the accessibility bus"

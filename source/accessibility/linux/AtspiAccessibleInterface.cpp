@@ -78,6 +78,14 @@ void writeInterfaces (AtspiRequest& request, DBusMessageWriter& writer)
                               names.string (interface->name); });
 }
 
+void writeAttribute (DBusMessageWriter& attributes, const char* name, const juce::String& value)
+{
+    attributes.dictEntry ([&] (DBusMessageWriter& entry)
+                          {
+                              entry.string (name);
+                              entry.string (value); });
+}
+
 bool callAccessible (AtspiRequest& request)
 {
     const auto& member = request.member();
@@ -139,12 +147,18 @@ bool callAccessible (AtspiRequest& request)
     }
     else if (member == "GetAttributes")
     {
-        request.reply ([] (DBusMessageWriter& writer)
-                       { writer.array ("{ss}", [] (DBusMessageWriter& attributes)
-                                       { attributes.dictEntry ([] (DBusMessageWriter& entry)
-                                                               {
-                                                                   entry.string ("toolkit");
-                                                                   entry.string ("JUCE"); }); }); });
+        // A number's value as the panel words it ("-3,5 dB"), which screen readers speak in
+        // place of the bare number, as they do for a web page's aria-valuetext.
+        auto* value = request.handler() != nullptr ? AtspiObjectInfo::rangedValueOf (*request.handler()) : nullptr;
+        const auto valueText = value != nullptr ? value->getCurrentValueAsString() : juce::String();
+
+        request.reply ([&valueText] (DBusMessageWriter& writer)
+                       { writer.array ("{ss}", [&valueText] (DBusMessageWriter& attributes)
+                                       {
+                                           writeAttribute (attributes, "toolkit", "JUCE");
+
+                                           if (valueText.isNotEmpty())
+                                               writeAttribute (attributes, "valuetext", valueText); }); });
     }
     else if (member == "GetApplication")
     {
