@@ -7,8 +7,9 @@ over the accessibility bus of the test's private D-Bus session.
 "panel" walks the tree (every control's role, Spanish name, value and states), presses a key
 and turns the knob through the Action and Value interfaces, moves the keyboard focus with Tab
 (xdotool) and hears the focus events, checks that the focus outline is not the framework's
-yellow, and plays a 50 Hz tone into the app's JACK inputs to hear the 50 Hz lamp's reading
-change. Exits non-zero on any failure; prints what it saw.
+yellow, plays a 50 Hz tone into the app's JACK inputs to hear the 50 Hz lamp's reading change,
+and opens the settings dialog through the options menu. Exits non-zero on any failure; prints
+what it saw.
 """
 
 import argparse
@@ -106,7 +107,7 @@ class Events:
     """Collects the events a screen reader follows."""
 
     TYPES = ("object:state-changed:focused", "focus:", "object:state-changed:checked", "object:text-changed:insert",
-             "object:property-change:accessible-value")
+             "object:property-change:accessible-value", "window:create", "window:destroy")
 
     def __init__(self):
         self.seen = []
@@ -322,6 +323,27 @@ def check_panel(args):
     check(heard is not None, "the tone: no value change of the meter", problems)
     check("dentro de tolerancia" in text_of(find("Indicador 50Hz", "label")), "the 50 Hz lamp does not read within tolerance", problems)
     player.close()
+
+    # The options menu and the settings dialog, opened through AT-SPI: new windows are heard
+    # and read like the panel, the dialog's lists by the labels beside them.
+    opciones = find("Opciones", "push button")
+    opciones.queryAction().doAction(0)
+    heard = events.wait_for(lambda kind, name, *_: kind == "window:create" and name == "menu", 5)
+    check(heard is not None, "no window:create for the options menu", problems)
+    items = [n for w in app for n in descendants(w) if n.getRoleName() == "menu item" and n.name == "Ajustes de audio…"]
+    check(len(items) == 1, f"menu items {[n.name for w in app for n in descendants(w)]}", problems)
+    if items:
+        items[0].queryAction().doAction(action_names(items[0]).index("press"))
+        heard = events.wait_for(lambda kind, name, *_: kind == "window:create" and name == "Ajustes de audio", 5)
+        check(heard is not None, "no window:create for the settings dialog", problems)
+        dialogs = [w for w in app if w is not None and w.getRoleName() == "dialog" and w.name == "Ajustes de audio"]
+        check(len(dialogs) == 1, f"windows {[describe(w) for w in app if w is not None]}", problems)
+        if dialogs:
+            lists = [n.name for n in descendants(dialogs[0]) if n.getRoleName() == "combo box"]
+            check("Tipo de dispositivo" in lists, f"the dialog's lists are named {lists}", problems)
+            subprocess.run(["xdotool", "key", "Escape"], env={"DISPLAY": f":{args.display}"}, check=True)
+            heard = events.wait_for(lambda kind, *_: kind == "window:destroy", 5)
+            check(heard is not None, "no window:destroy when the dialog closed", problems)
 
     print("atspi_check: events heard:\n  " + events.summary())
     if problems:

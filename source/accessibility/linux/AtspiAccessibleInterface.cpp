@@ -1,5 +1,6 @@
 #include "AtspiInterfaces.h"
 #include "AtspiObjectInfo.h"
+#include "AtspiRoles.h"
 
 using namespace AtspiProtocol;
 
@@ -10,18 +11,10 @@ constexpr const char* locale = "es_ES.UTF-8";
 
 juce::String nameOf (AtspiRequest& request)
 {
-    auto* handler = request.handler();
+    if (auto* handler = request.handler())
+        return AtspiObjectInfo::nameOf (*handler);
 
-    if (handler == nullptr)
-        return request.component() == nullptr ? request.application().name : juce::String();
-
-    const auto title = handler->getTitle();
-
-    // A window without an accessible title is known by the text of its title bar.
-    if (title.isEmpty() && request.component()->getParentComponent() == nullptr)
-        return request.component()->getName();
-
-    return title;
+    return request.component() == nullptr ? request.application().name : juce::String();
 }
 
 juce::String descriptionOf (AtspiRequest& request)
@@ -133,12 +126,12 @@ bool callAccessible (AtspiRequest& request)
     else if (member == "GetRoleName")
     {
         request.reply ([&] (DBusMessageWriter& writer)
-                       { writer.string (AtspiObjectInfo::roleName (roleOf (request))); });
+                       { writer.string (AtspiRoles::roleName (roleOf (request))); });
     }
     else if (member == "GetLocalizedRoleName")
     {
         request.reply ([&] (DBusMessageWriter& writer)
-                       { writer.string (AtspiObjectInfo::localizedRoleName (roleOf (request))); });
+                       { writer.string (AtspiRoles::localizedRoleName (roleOf (request))); });
     }
     else if (member == "GetState")
     {

@@ -109,7 +109,7 @@ std::map<juce::String, AtspiEventEmitter::Seen> AtspiEventEmitter::look()
             if (auto* handler = AtspiObjectTree::handlerOf (*component))
             {
                 object.states = AtspiObjectInfo::statesOf (*handler);
-                object.name = handler->getTitle();
+                object.name = AtspiObjectInfo::nameOf (*handler);
                 object.description = handler->getDescription();
                 object.hadFocus = has (object.states, stateFocused);
 

@@ -16,14 +16,10 @@
 */
 namespace AtspiObjectInfo
 {
-/** The AT-SPI role of a framework role; a top-level window is a frame, a dialog a dialog. */
-AtspiProtocol::Role roleFor (juce::AccessibilityRole role);
-
-/** The role's name in AT-SPI's own words ("push button", "slider"). */
-const char* roleName (AtspiProtocol::Role role);
-
-/** The role's name in Spanish, the language of the app ("botón", "control deslizante"). */
-juce::String localizedRoleName (AtspiProtocol::Role role);
+/** The name of a component's object: its accessible title; for a window without one the text
+    of its title bar, for a control without one the label attached beside it (the settings
+    dialog's "Tipo de dispositivo" beside its list), without the label's colon. */
+juce::String nameOf (juce::AccessibilityHandler& handler);
 
 /** The role of a component's object. */
 AtspiProtocol::Role roleOf (juce::AccessibilityHandler& handler);
