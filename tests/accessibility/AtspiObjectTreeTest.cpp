@@ -1,7 +1,10 @@
-// How the bridge names the panel's objects and cuts their texts for a screen reader.
+// How the bridge names the panel's objects, cuts their texts for a screen reader and follows
+// which screen readers listen.
 
 #include "accessibility/linux/AtspiObjectTree.h"
+#include "accessibility/linux/AtspiEventListeners.h"
 #include "accessibility/linux/AtspiTextUnits.h"
+#include "accessibility/linux/DBusMessageWriter.h"
 #include "text/TextUtf8.h"
 
 #include <gtest/gtest.h>
@@ -73,4 +76,51 @@ TEST (AtspiTextUnits, ReadingsAreCutIntoCharactersWordsAndOneLine)
     }
 
     EXPECT_EQ (AtspiTextUnits::unitAt ({}, 0, Unit::line), juce::Range<int> (0, 0));
+}
+
+TEST (AtspiEventListeners, FollowTheRegistryUntilTheLastScreenReaderGoes)
+{
+    const auto* dbus = DBusLibrary::get();
+    ASSERT_NE (dbus, nullptr);
+
+    AtspiEventListeners listeners;
+
+    // The registry's signals: who registered or deregistered which event ("" for all of its).
+    auto tell = [&] (const char* member, const char* busName, const char* event)
+    {
+        auto* signal = dbus->message_new_signal (AtspiEventListeners::registryPath, AtspiEventListeners::registryInterface, member);
+        DBusMessageWriter writer (*dbus, signal);
+        writer.string (busName);
+        writer.string (event);
+        const auto understood = listeners.update (*dbus, signal);
+        dbus->message_unref (signal);
+        return understood;
+    };
+
+    struct Step
+    {
+        const char* member;
+        const char* busName;
+        const char* event;
+        bool listening;
+    };
+
+    const Step steps[] {
+        { "EventListenerRegistered", ":1.7", "Object:StateChanged:Focused", true },
+        { "EventListenerRegistered", ":1.7", "Window:", true },
+        { "EventListenerRegistered", ":1.9", "Focus:", true },
+        { "EventListenerDeregistered", ":1.7", "", true }, // the first reader quits
+        { "EventListenerRegistered", ":1.9", "Focus:", true },
+        { "EventListenerDeregistered", ":1.9", "Focus:", true }, // registered twice
+        { "EventListenerDeregistered", ":1.9", "Focus:", false },
+        { "EventListenerDeregistered", ":1.9", "Focus:", false }, // more than was registered
+    };
+
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE (tell (step.member, step.busName, step.event));
+        EXPECT_EQ (listeners.anyoneListens(), step.listening) << step.member << " " << step.busName << " " << step.event;
+    }
+
+    EXPECT_FALSE (tell ("SomethingElse", ":1.9", "Focus:"));
 }

@@ -57,6 +57,12 @@ public:
             return false;
         }
 
+        if (bridge.listeners.update (bridge.dbus, message))
+        {
+            bridge.emitter.setListening (bridge.listeners.anyoneListens());
+            return true;
+        }
+
         return bridge.server != nullptr && bridge.server->handle (message);
     }
 
@@ -185,6 +191,8 @@ void AtspiBridge::accessibilityBusReady()
     accessibilityBus->addMatch (juce::String ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
                                               "member='NameOwnerChanged',arg0='")
                                 + registryBusName + "'");
+    accessibilityBus->addMatch (juce::String ("type='signal',path='") + AtspiEventListeners::registryPath
+                                + "',interface='" + AtspiEventListeners::registryInterface + "'");
     embed();
 }
 
@@ -227,7 +235,19 @@ void AtspiBridge::embed()
                                 application.desktopPath = *desktopPath;
                                 status = Status::registered;
                                 retryDelayMs = timing.firstRetryDelayMs;
-                                emitter.start (*accessibilityBus); });
+                                emitter.start (*accessibilityBus);
+                                askWhoListens(); });
+}
+
+void AtspiBridge::askWhoListens()
+{
+    accessibilityBus->call (dbus.message_new_method_call (registryBusName, AtspiEventListeners::registryPath, AtspiEventListeners::registryInterface, "GetRegisteredEvents"),
+                            timing.callTimeoutMs,
+                            [this] (DBusMessage* reply)
+                            {
+                                listeners.setFromReply (dbus, reply);
+                                emitter.setListening (listeners.anyoneListens());
+                            });
 }
 
 void AtspiBridge::registryChanged (DBusMessage* signal)
@@ -244,6 +264,7 @@ void AtspiBridge::registryChanged (DBusMessage* signal)
     {
         // The registry is gone, and the application with it; a new one must be told again.
         emitter.stop();
+        listeners.clear();
         status = Status::waitingForRegistry;
         return;
     }
@@ -293,6 +314,7 @@ void AtspiBridge::timerCallback()
 void AtspiBridge::closeBuses()
 {
     emitter.stop();
+    listeners.clear();
     server = nullptr;
     accessibilityBus = nullptr;
     accessibilityListener = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AtspiEventEmitter.h"
+#include "AtspiEventListeners.h"
 #include "AtspiObjectServer.h"
 #include "AtspiObjectTree.h"
 #include "DBusBusConnection.h"
@@ -91,6 +92,7 @@ private:
     void accessibilityBusReady();
     void embed();
     void registryChanged (DBusMessage* signal);
+    void askWhoListens();
     void fail();
     void timerCallback() override;
     void handleAsyncUpdate() override;
@@ -103,6 +105,7 @@ private:
     AtspiObjectTree tree;
     AtspiApplication application;
     AtspiEventEmitter emitter { tree };
+    AtspiEventListeners listeners;
 
     std::unique_ptr<BusListener> sessionListener, accessibilityListener;
     std::unique_ptr<DBusBusConnection> sessionBus, accessibilityBus;

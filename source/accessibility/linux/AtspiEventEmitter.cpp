@@ -45,18 +45,37 @@ AtspiEventEmitter::~AtspiEventEmitter()
 void AtspiEventEmitter::start (DBusBusConnection& busToSendOn)
 {
     bus = &busToSendOn;
-    numAnnounced = 0;
-    seen = look();
-    announcedTexts.clear();
-    startTimer (walkIntervalMs);
+    setListening (listening);
 }
 
 void AtspiEventEmitter::stop()
 {
     stopTimer();
     bus = nullptr;
+    listening = false;
     numAnnounced = 0;
     seen.clear();
+}
+
+void AtspiEventEmitter::setListening (bool someoneListens)
+{
+    const auto wasWalking = isTimerRunning();
+    listening = someoneListens;
+
+    if (bus == nullptr || ! listening)
+    {
+        stopTimer();
+        seen.clear();
+        return;
+    }
+
+    if (! wasWalking)
+    {
+        numAnnounced = 0;
+        announcedTexts.clear();
+        seen = look();
+        startTimer (walkIntervalMs);
+    }
 }
 
 void AtspiEventEmitter::accessibilityEventAnnounced (juce::Component& component, juce::AccessibilityEvent event) noexcept

@@ -14,10 +14,10 @@
 /** Sends the events a screen reader follows: focus, state, name, value and children changes,
     and windows opening, closing and becoming active.
 
-    The framework tells no one on Linux when something changes, so the emitter looks: every
-    50 ms it walks the application's objects and compares their states, names and children with
-    what it saw before, and the value of the object that has the keyboard focus (the knob as the
-    user turns it). Live readings (the lamps, the meter) are not polled: their widgets announce
+    The framework tells no one on Linux when something changes, so the emitter looks: while a
+    screen reader listens, every 100 ms it walks the application's objects and compares their
+    states, names and children with what it saw before, and the value of the object that has the
+    keyboard focus (the knob as the user turns it). Live readings (the lamps, the meter) are not polled: their widgets announce
     through the AccessibilityEventRelay when their own rules say a change is worth it, the
     relay notes the widget here without allocating, and the next walk sends the event. So a
     reading reaches a screen reader exactly as often as the panel announces it.
@@ -28,8 +28,8 @@ class AtspiEventEmitter final : private juce::Timer
     , private AccessibilityEventRelay::Observer
 {
 public:
-    /** How often the objects are compared with what was seen before. */
-    static constexpr int walkIntervalMs = 50;
+    /** How often the objects are compared with what was seen before, while someone listens. */
+    static constexpr int walkIntervalMs = 100;
 
     /** How many widgets' announcements can wait for the next walk, far more than the panel's
         five live readings; an announcement beyond them waits for the widget's next one. */
@@ -41,11 +41,15 @@ public:
     /** Removes itself from the relay. */
     ~AtspiEventEmitter() override;
 
-    /** Starts sending on the bus: what is on screen now is taken as known, not announced. */
+    /** Sends on the bus from now on, while someone listens. */
     void start (DBusBusConnection& bus);
 
     /** Stops sending; the bus may be about to go. */
     void stop();
+
+    /** Looks for changes only while a screen reader listens to events: what is on screen when
+        one starts listening is taken as known, not announced. */
+    void setListening (bool someoneListens);
 
     /** Compares and sends at once instead of at the next walk. */
     void walkNow() { timerCallback(); }
@@ -80,6 +84,7 @@ private:
 
     AtspiObjectTree& tree;
     DBusBusConnection* bus = nullptr;
+    bool listening = false;
     std::map<juce::String, Seen> seen;
     std::map<juce::String, juce::String> announcedTexts;
 
