@@ -23,6 +23,9 @@ packages=(
   # the Standalone's PipeWire test: a private server, its JACK and ALSA interfaces, a session
   # manager, and a D-Bus session bus of the test's own
   pipewire pipewire-bin pipewire-jack pipewire-alsa wireplumber dbus-daemon
+  # the Standalone's screen-reader bridge (libdbus's headers; the library is opened at run time)
+  # and its test: a private D-Bus session, at-spi2-core's bus and registry, pyatspi, xdotool
+  libdbus-1-dev dbus at-spi2-core python3-pyatspi xdotool
   # packaging and its checks
   lintian desktop-file-utils
   # artwork and demo generation

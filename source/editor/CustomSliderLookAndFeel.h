@@ -1,12 +1,12 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "PanelLookAndFeel.h"
 
 /** The machined look of the panel's rotary knob: a soft drop shadow, a dark body lit from the
     upper left, a lighter inset cap with a thin dark rim and a dark bar across the cap that turns
-    with the value. Everything but the rotary face keeps the base look.
+    with the value. Everything but the rotary face keeps the panel's look.
 */
-class CustomSliderLookAndFeel final : public juce::LookAndFeel_V4
+class CustomSliderLookAndFeel final : public PanelLookAndFeel
 {
 public:
     /** The knob never grows beyond this radius, however large its bounds. */

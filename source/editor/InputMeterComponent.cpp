@@ -1,6 +1,7 @@
 #include "InputMeterComponent.h"
 
 #include "PanelAccessibilityText.h"
+#include "accessibility/AccessibilityEventRelay.h"
 
 namespace
 {
@@ -32,8 +33,7 @@ void InputMeterComponent::setLevelDb (float newLevelDb)
 
         // Called from the refresh tick: the reading's text is built only when it is asked for.
         if (announcements.update ((int) PanelAccessibilityText::levelZone (levelDb), levelDb))
-            if (auto* handler = getAccessibilityHandler())
-                handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+            AccessibilityEventRelay::announce (*this, juce::AccessibilityEvent::valueChanged);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "LedComponent.h"
 
 #include "ReadOnlyAccessibleText.h"
+#include "accessibility/AccessibilityEventRelay.h"
 #include "engine/ZarvAudioProcessor.h"
 
 LedComponent::LedComponent (int bandIndexToShow)
@@ -36,8 +37,7 @@ void LedComponent::announceIfWorthIt()
     // Called from the refresh tick: the check compares numbers only, and the reading's text is
     // built later, when a screen reader asks for it.
     if (announcements.update ((int) getStatus(), deviationDb))
-        if (auto* handler = getAccessibilityHandler())
-            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+        AccessibilityEventRelay::announce (*this, juce::AccessibilityEvent::valueChanged);
 }
 
 juce::String LedComponent::getBandName (int band)

@@ -107,6 +107,8 @@ ZarvCanvas::ZarvCanvas (ZarvAudioProcessor& processorToShow)
     setUpGroup (reactionButtons, ZarvAudioProcessor::reactionPositionChoices, reactionRadioGroup, ZarvAudioProcessor::reactionPositionParamID);
     setUpGroup (calibrationButtons, ZarvAudioProcessor::calibrationModeChoices, calibrationRadioGroup, ZarvAudioProcessor::calibrationModeParamID);
 
+    // Every control inherits the panel's look (its focus outline); the knob has its own face.
+    setLookAndFeel (&panelLookAndFeel);
     inputGainSlider.setLookAndFeel (&knobLookAndFeel);
     inputGainSlider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     inputGainSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -210,6 +212,7 @@ ZarvCanvas::~ZarvCanvas()
     // The slider must not point at the look once it is gone, and no tick may reach a canvas
     // whose members are being torn down.
     inputGainSlider.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
     stopTimer();
 }
 

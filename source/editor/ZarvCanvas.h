@@ -5,6 +5,7 @@
 #include "InputMeterComponent.h"
 #include "LedComponent.h"
 #include "PanelAreaButton.h"
+#include "PanelLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -49,7 +50,7 @@ public:
     /** Builds the panel for the processor, at its design size, with the refresh timer running. */
     explicit ZarvCanvas (ZarvAudioProcessor& processorToShow);
 
-    /** Detaches the knob's look and stops the timer before any member goes away. */
+    /** Detaches the looks and stops the timer before any member goes away. */
     ~ZarvCanvas() override;
 
     /** Turns the panel round on a logo click, or back to the front, or opens the download page. */
@@ -125,6 +126,7 @@ private:
     void paintBack (juce::Graphics& g, juce::Rectangle<float> inner);
 
     ZarvAudioProcessor& processor;
+    PanelLookAndFeel panelLookAndFeel;
     CustomSliderLookAndFeel knobLookAndFeel;
 
     juce::Typeface::Ptr regularTypeface, semiBoldTypeface, boldTypeface;

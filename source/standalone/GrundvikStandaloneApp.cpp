@@ -5,6 +5,7 @@
 #include "StandaloneProcessorHost.h"
 #include "StandaloneTranslations.h"
 #include "StandaloneWindow.h"
+#include "accessibility/PlatformAccessibilityBridge.h"
 #include "text/TextUtf8.h"
 
 #include <juce_audio_plugin_client/detail/juce_CreatePluginFilter.h>
@@ -79,6 +80,9 @@ public:
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
             return;
 
+        // Screen readers on Linux, where the framework reaches none; it never waits for a bus.
+        accessibilityBridge = PlatformAccessibilityBridge::create (getApplicationName());
+
         window = std::make_unique<StandaloneWindow> (*host);
         window->addToDesktop();
         window->setVisible (true);
@@ -86,6 +90,7 @@ public:
 
     void shutdown() override
     {
+        accessibilityBridge = nullptr;
         window = nullptr;
         host = nullptr;
         properties.saveIfNeeded();
@@ -113,6 +118,7 @@ public:
 private:
     juce::ApplicationProperties properties;
     std::unique_ptr<StandaloneProcessorHost> host;
+    std::unique_ptr<PlatformAccessibilityBridge> accessibilityBridge;
     std::unique_ptr<StandaloneWindow> window;
 };
 } // namespace

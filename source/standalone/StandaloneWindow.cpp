@@ -54,6 +54,11 @@ StandaloneWindow::StandaloneWindow (StandaloneProcessorHost& hostToShow)
     setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
     setConstrainer (constrainer.get());
 
+    // The window takes no keyboard focus itself: activating it hands the focus on to the first
+    // control in the tab order, the panel, from which Tab reaches the knob, the keys and the
+    // logo. A window holding the focus would keep Tab from ever reaching them.
+    setWantsKeyboardFocus (false);
+
     juce::Component::addAndMakeVisible (optionsButton);
     optionsButton.setTriggeredOnMouseDown (true);
     optionsButton.setTitle ("Opciones");
@@ -208,6 +213,18 @@ void StandaloneWindow::closeButtonPressed()
 {
     host.saveProcessorState();
     juce::JUCEApplicationBase::quit();
+}
+
+void StandaloneWindow::lookAndFeelChanged()
+{
+    juce::DocumentWindow::lookAndFeelChanged();
+
+    // The title bar's buttons, made anew by the call above, are read in Spanish too.
+    if (auto* button = getCloseButton())
+        button->setTitle ("Cerrar");
+
+    if (auto* button = getMinimiseButton())
+        button->setTitle ("Minimizar");
 }
 
 void StandaloneWindow::resized()

@@ -37,6 +37,9 @@ public:
     /** Places the options button in the title bar. */
     void resized() override;
 
+    /** Makes the title bar's buttons again, with Spanish names for assistive technology. */
+    void lookAndFeelChanged() override;
+
     /** The options menu, in Spanish. */
     static juce::PopupMenu createOptionsMenu();
 

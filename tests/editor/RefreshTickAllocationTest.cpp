@@ -1,60 +1,15 @@
 // Counts the heap allocations made on this thread while the panel's refresh tick runs. The
-// global allocation functions of this test binary are replaced by counting ones.
+// global allocation functions of this test binary are replaced by counting ones
+// (support/AllocationCounter.h).
 
 #include "editor/ZarvCanvas.h"
 #include "engine/ZarvAudioProcessor.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countingAllocations = false;
-thread_local long allocationCount = 0;
-
-void* allocate (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-
-    if (auto* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-
-    throw std::bad_alloc();
-}
-
-/** Runs the function and returns how many allocations it made on this thread. */
-template <typename Function>
-long countAllocations (Function&& function)
-{
-    allocationCount = 0;
-    countingAllocations = true;
-    function();
-    countingAllocations = false;
-    return allocationCount;
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
+using AllocationCounter::countAllocations;
 
 namespace
 {

@@ -1,0 +1,374 @@
+"""Reads the Standalone the way a screen reader on Linux does: through AT-SPI 2 (pyatspi),
+over the accessibility bus of the test's private D-Bus session.
+
+    atspi_check.py find                                       the app is on the desktop
+    atspi_check.py panel --server NAME --display N --window "W H X Y" --screenshots DIR
+
+"panel" walks the tree (every control's role, Spanish name, value and states), presses a key
+and turns the knob through the Action and Value interfaces, moves the keyboard focus with Tab
+(xdotool) and hears the focus events, checks that the focus outline is not the framework's
+yellow, plays a 50 Hz tone into the app's JACK inputs to hear the 50 Hz lamp's reading change,
+and opens the settings dialog through the options menu. Exits non-zero on any failure; prints
+what it saw.
+"""
+
+import argparse
+import re
+import subprocess
+import sys
+import threading
+import time
+
+import numpy as np
+import pyatspi
+from gi.repository import Atspi, GLib
+from PIL import Image
+
+APP_NAME = "Grundvik"
+IN_TOLERANCE_AMPLITUDE = 0.125  # a 50 Hz sine this strong reads within the 50 Hz tolerance
+READING = re.compile(r"^(30|50|70|90)Hz: (dentro de tolerancia|demasiado fuerte|demasiado débil), (\+|-)?\d+,\d dB$")
+
+
+def fail(message):
+    print(f"atspi_check: FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def pump(seconds):
+    """Runs the GLib main context, which delivers AT-SPI events, for a while."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.01)
+
+
+def find_app(timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        desktop.clearCache()
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            if app is not None and app.name == APP_NAME:
+                return app
+        pump(0.2)
+    return None
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def states(node):
+    return {str(pyatspi.stateToString(s)) for s in node.getState().getStates()}
+
+
+def text_of(node):
+    try:
+        return node.queryText().getText(0, -1)
+    except NotImplementedError:
+        return None
+
+
+def action_names(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def describe(node):
+    parts = [f"{node.getRoleName()} {node.name!r}"]
+    text = text_of(node)
+    if text is not None:
+        parts.append(f"text {text!r}")
+    try:
+        value = node.queryValue()
+        parts.append(f"value {value.currentValue:g} in [{value.minimumValue:g}, {value.maximumValue:g}]")
+    except NotImplementedError:
+        pass
+    parts.append("states " + ",".join(sorted(states(node))))
+    return "; ".join(parts)
+
+
+def check(condition, message, problems):
+    if not condition:
+        problems.append(message)
+
+
+class Events:
+    """Collects the events a screen reader follows."""
+
+    TYPES = ("object:state-changed:focused", "focus:", "object:state-changed:checked", "object:text-changed:insert",
+             "object:property-change:accessible-value", "window:create", "window:destroy")
+
+    def __init__(self):
+        self.seen = []
+        pyatspi.Registry.registerEventListener(self.on_event, *self.TYPES)
+
+    def on_event(self, event):
+        self.seen.append((str(event.type), event.source, event.detail1, event.any_data))
+
+    def wait_for(self, predicate, timeout):
+        """Pumps until an event (type, source name, detail1, data) satisfies the predicate."""
+        deadline = time.monotonic() + timeout
+        checked = 0
+        while time.monotonic() < deadline:
+            pump(0.05)
+            while checked < len(self.seen):
+                kind, source, detail1, data = self.seen[checked]
+                checked += 1
+                try:
+                    name = source.name
+                except Exception:
+                    continue
+                if predicate(kind, name, detail1, data):
+                    return kind, name, detail1, data
+        return None
+
+    def summary(self):
+        lines = []
+        for kind, source, detail1, data in self.seen[-40:]:
+            try:
+                name = source.name
+            except Exception:
+                name = "?"
+            lines.append(f"{kind} {name!r} {detail1} {data!r}")
+        return "\n  ".join(lines)
+
+
+class TonePlayer:
+    """A JACK client that plays a 50 Hz sine into the app's inputs."""
+
+    def __init__(self, server):
+        import jack
+
+        self.client = jack.Client("grundvik-lector", servername=server, no_start_server=True)
+        self.sources = [self.client.outports.register(f"senal_{n}") for n in (1, 2)]
+        self.amplitude = 0.0
+        self.position = 0
+        self.client.set_process_callback(self.process)
+        self.client.activate()
+
+    def process(self, frames):
+        times = (np.arange(frames) + self.position) / self.client.samplerate
+        signal = (self.amplitude * np.sin(2 * np.pi * 50.0 * times)).astype(np.float32)
+        self.position += frames
+        for port in self.sources:
+            port.get_array()[:] = signal
+
+    def connect(self):
+        deadline = time.monotonic() + 20
+        while len(self.client.get_ports(f"{APP_NAME}:in_", is_input=True)) < 2:
+            if time.monotonic() > deadline:
+                fail("the app registered no JACK inputs")
+            time.sleep(0.1)
+        inputs = self.client.get_ports(f"{APP_NAME}:in_", is_input=True)
+        for port in inputs:
+            for source in self.client.get_all_connections(port):
+                self.client.disconnect(source, port)
+        for source, port in zip(self.sources, inputs):
+            self.client.connect(source, port)
+
+    def close(self):
+        self.client.deactivate()
+        self.client.close()
+
+
+def screenshot(display, window):
+    path = f"/tmp/grundvik-atspi-{threading.get_ident()}.png"
+    subprocess.run(["import", "-display", f":{display}", "-window", "root", path], check=True, capture_output=True)
+    width, height, x, y = window
+    return np.asarray(Image.open(path).convert("RGB")).astype(int)[y : y + height, x : x + width]
+
+
+def check_panel(args):
+    problems = []
+    app = find_app(20)
+    if app is None:
+        fail("the app is not on the accessibility bus")
+
+    frames = [child for child in app if child is not None]
+    print(f"atspi_check: application {app.name!r} ({app.getRoleName()}), toolkit {app.get_toolkit_name()}, "
+          f"windows {[describe(w) for w in frames]}")
+    check(any(w.getRoleName() == "frame" and w.name == APP_NAME for w in frames), "no frame named Grundvik", problems)
+
+    nodes = list(descendants(app))
+    for node in nodes:
+        print("  " + describe(node))
+
+    def find(name, role):
+        matches = [n for n in nodes if n.name == name and n.getRoleName() == role]
+        if len(matches) != 1:
+            fail(f"expected one {role} {name!r}, found {len(matches)}")
+        return matches[0]
+
+    panel = find("Grundvik", "panel")
+    check(panel.description == "Analizador de graves", f"panel description {panel.description!r}", problems)
+
+    # The lamps: labels whose text is the reading; shown, not reachable by Tab.
+    for band in ("30Hz", "50Hz", "70Hz", "90Hz"):
+        lamp = find(f"Indicador {band}", "label")
+        reading = text_of(lamp)
+        check(reading is not None and READING.match(reading) and reading.startswith(band), f"lamp {band} reads {reading!r}", problems)
+        check({"showing", "visible", "enabled"} <= states(lamp), f"lamp {band} states {states(lamp)}", problems)
+        check("focusable" not in states(lamp), f"lamp {band} is focusable", problems)
+        x, y, w, h = lamp.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        wx, wy = args.window[2], args.window[3]
+        check(w > 20 and h > 20 and wx <= x and wy <= y and x + w <= wx + args.window[0] and y + h <= wy + args.window[1],
+              f"lamp {band} extents {(x, y, w, h)} outside the window {args.window}", problems)
+
+    meter = find("Nivel de entrada", "progress bar")
+    level = meter.queryValue()
+    check((level.minimumValue, level.maximumValue) == (-28.0, 0.0), f"meter range {level.minimumValue}..{level.maximumValue}", problems)
+    check(meter.description == "Zona objetivo: de -16 a -12 dB", f"meter description {meter.description!r}", problems)
+
+    knob = find("Compensación ganancia", "slider")
+    gain = knob.queryValue()
+    check((gain.minimumValue, gain.maximumValue, gain.currentValue) == (-10.0, 6.0, 0.0),
+          f"knob {gain.minimumValue}..{gain.maximumValue} at {gain.currentValue}", problems)
+    check({"focusable", "enabled", "sensitive", "showing"} <= states(knob), f"knob states {states(knob)}", problems)
+
+    keys = {}
+    for group, choices, lit in (("Respuesta", ("Rápida", "Normal", "Lenta"), "Normal"), ("Objetivo", ("Plano", "Balanceado", "Extremo"), "Balanceado")):
+        for choice in choices:
+            key = find(f"{group}: {choice}", "toggle button")
+            keys[choice] = key
+            expected = "activado" if choice == lit else "desactivado"
+            check(text_of(key) == expected, f"key {choice} reads {text_of(key)!r}", problems)
+            check({"focusable", "checkable"} <= states(key), f"key {choice} states {states(key)}", problems)
+            check(("checked" in states(key)) == (choice == lit), f"key {choice} checked: {'checked' in states(key)}", problems)
+            check(action_names(key) == ["press", "toggle"], f"key {choice} actions {action_names(key)}", problems)
+
+    logo = find("Girar el panel", "push button")
+    check(text_of(logo) == "parte delantera" and logo.description == "Logotipo Orvenhal", f"logo: {describe(logo)}", problems)
+    check(action_names(logo) == ["press"], f"logo actions {action_names(logo)}", problems)
+
+    events = Events()
+
+    # A key pressed through the Action interface sets the parameter: the panel re-reads the
+    # keys from the parameters every 33 ms, so a key that stays lit (and its neighbour dark)
+    # has really changed it.
+    action = keys["Rápida"].queryAction()
+    action.doAction(action_names(keys["Rápida"]).index("press"))
+    heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:checked" and name == "Respuesta: Rápida" and detail1 == 1, 5)
+    check(heard is not None, "no checked event for Respuesta: Rápida", problems)
+    pump(0.3)
+    check("checked" in states(keys["Rápida"]) and "checked" not in states(keys["Normal"]),
+          f"after the press: Rápida {states(keys['Rápida'])}, Normal {states(keys['Normal'])}", problems)
+    check(text_of(keys["Rápida"]) == "activado", f"Rápida reads {text_of(keys['Rápida'])!r} after the press", problems)
+
+    # The knob set through the Value interface, and back, so that the tone below reads as
+    # loud as it is.
+    gain.currentValue = -3.5
+    pump(0.3)
+    check(abs(knob.queryValue().currentValue + 3.5) < 1e-6, f"knob at {knob.queryValue().currentValue} after setting -3.5", problems)
+    check(Atspi.Value.get_text(knob) == "-3,5 dB", f"the knob's value reads {Atspi.Value.get_text(knob)!r}", problems)
+    check("valuetext:-3,5 dB" in knob.getAttributes(), f"the knob's attributes {knob.getAttributes()}", problems)
+    gain.currentValue = 0.0
+    pump(0.3)
+
+    # The keyboard: the window takes the focus, Tab moves it from the panel to the knob, then
+    # to the first key. Each move is heard as a focus event.
+    window_id = subprocess.run(["xdotool", "search", "--name", f"^{APP_NAME}$"], capture_output=True, text=True,
+                               env={"DISPLAY": f":{args.display}"}).stdout.split()
+    if not window_id:
+        fail("xdotool finds no Grundvik window")
+    xdotool = ["xdotool"]
+    env = {"DISPLAY": f":{args.display}"}
+    subprocess.run(xdotool + ["windowfocus", "--sync", window_id[-1]], env=env, check=False)
+    pump(0.5)
+    before = screenshot(args.display, args.window)
+    seen_before = len(events.seen)
+
+    subprocess.run(xdotool + ["key", "Tab"], env=env, check=True)
+    heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:focused" and name == "Compensación ganancia" and detail1 == 1, 5)
+    check(heard is not None, "Tab: no focus event for the knob", problems)
+    check(any(kind == "focus:" for kind, *_ in events.seen[seen_before:]), "Tab: no focus: event", problems)
+    check("focused" in states(knob), f"knob states after Tab {states(knob)}", problems)
+
+    # The outline around the knob: the panel's white ring and blue halo, not the framework's yellow.
+    pump(0.3)
+    after = screenshot(args.display, args.window)
+    changed = np.any(np.abs(after - before) > 30, axis=2)
+    r, g, b = (after[..., channel] for channel in range(3))
+    yellow = changed & (r > 140) & (g > 140) & (b < 90) & (np.abs(r - g) < 50)
+    white = changed & (r > 200) & (g > 200) & (b > 200)
+    print(f"atspi_check: focus outline: {int(changed.sum())} pixels changed, {int(white.sum())} white, {int(yellow.sum())} yellow")
+    check(white.sum() > 30 and yellow.sum() == 0, "the knob's focus outline is not the panel's white ring", problems)
+    if args.screenshots:
+        Image.fromarray(after.astype(np.uint8)).save(f"{args.screenshots}/atspi-focus.png")
+
+    subprocess.run(xdotool + ["key", "Tab"], env=env, check=True)
+    heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:focused" and name == "Respuesta: Rápida" and detail1 == 1, 5)
+    check(heard is not None, "second Tab: no focus event for the first key", problems)
+
+    # A tone: the 50 Hz lamp's reading changes, and a screen reader hears the new text.
+    player = TonePlayer(args.server)
+    player.connect()
+    player.amplitude = IN_TOLERANCE_AMPLITUDE
+    heard = events.wait_for(lambda kind, name, _, data: kind == "object:text-changed:insert" and name == "Indicador 50Hz"
+                            and "dentro de tolerancia" in str(data), 15)
+    check(heard is not None, "the tone: no reading of the 50 Hz lamp within tolerance", problems)
+    if heard:
+        print(f"atspi_check: heard {heard}")
+    heard = events.wait_for(lambda kind, name, *_: kind == "object:property-change:accessible-value" and name == "Nivel de entrada", 5)
+    check(heard is not None, "the tone: no value change of the meter", problems)
+    check("dentro de tolerancia" in text_of(find("Indicador 50Hz", "label")), "the 50 Hz lamp does not read within tolerance", problems)
+    player.close()
+
+    # The options menu and the settings dialog, opened through AT-SPI: new windows are heard
+    # and read like the panel, the dialog's lists by the labels beside them.
+    opciones = find("Opciones", "push button")
+    opciones.queryAction().doAction(0)
+    heard = events.wait_for(lambda kind, name, *_: kind == "window:create" and name == "menu", 5)
+    check(heard is not None, "no window:create for the options menu", problems)
+    items = [n for w in app for n in descendants(w) if n.getRoleName() == "menu item" and n.name == "Ajustes de audio…"]
+    check(len(items) == 1, f"menu items {[n.name for w in app for n in descendants(w)]}", problems)
+    if items:
+        items[0].queryAction().doAction(action_names(items[0]).index("press"))
+        heard = events.wait_for(lambda kind, name, *_: kind == "window:create" and name == "Ajustes de audio", 5)
+        check(heard is not None, "no window:create for the settings dialog", problems)
+        dialogs = [w for w in app if w is not None and w.getRoleName() == "dialog" and w.name == "Ajustes de audio"]
+        check(len(dialogs) == 1, f"windows {[describe(w) for w in app if w is not None]}", problems)
+        if dialogs:
+            lists = [n.name for n in descendants(dialogs[0]) if n.getRoleName() == "combo box"]
+            check("Tipo de dispositivo" in lists, f"the dialog's lists are named {lists}", problems)
+            subprocess.run(["xdotool", "key", "Escape"], env={"DISPLAY": f":{args.display}"}, check=True)
+            heard = events.wait_for(lambda kind, *_: kind == "window:destroy", 5)
+            check(heard is not None, "no window:destroy when the dialog closed", problems)
+
+    print("atspi_check: events heard:\n  " + events.summary())
+    if problems:
+        fail("; ".join(problems))
+    print("atspi_check: the panel reads, acts and announces through AT-SPI")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("phase", choices=["find", "panel"])
+    parser.add_argument("--server", default="")
+    parser.add_argument("--display", default="")
+    parser.add_argument("--window", default="0 0 0 0", type=lambda text: tuple(int(v) for v in text.split()))
+    parser.add_argument("--screenshots", default="")
+    parser.add_argument("--timeout", default=20, type=float)
+    args = parser.parse_args()
+
+    if args.phase == "find":
+        app = find_app(args.timeout)
+        if app is None:
+            fail(f"the app did not appear on the accessibility bus within {args.timeout:g} s")
+        print(f"atspi_check: {app.name!r} is on the desktop with {app.childCount} window(s)")
+    else:
+        check_panel(args)
+
+
+if __name__ == "__main__":
+    main()
