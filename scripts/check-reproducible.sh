@@ -14,6 +14,10 @@
 # tests/packaging/check_packages.sh). Only committed changes are built. Exit status 0 when
 # both builds give the same bytes. WORK_DIR (default: a new folder under /tmp) is removed
 # afterwards unless something differs or GRUNDVIK_KEEP_WORK=1.
+#
+# GRUNDVIK_FIRST_BUILD_CCACHE_DIR=<the machine's compiler cache> makes it about half as long:
+# the first build then takes whatever objects other checkouts left in the cache, and the second,
+# built from nothing, must still give the same bytes.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,8 +61,9 @@ build() {
 
 (umask 022 && prepare "${checkouts[0]}")
 (umask 002 && prepare "${checkouts[1]}")
-mkdir -p "$work/ccache"
-first_seconds=$(build 1 022 CCACHE_DIR="$work/ccache" TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8)
+first_cache=${GRUNDVIK_FIRST_BUILD_CCACHE_DIR:-$work/ccache}
+mkdir -p "$first_cache"
+first_seconds=$(build 1 022 CCACHE_DIR="$first_cache" TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8)
 second_seconds=$(build 2 002 CCACHE_DISABLE=1 TZ=Pacific/Auckland LC_ALL=C LANG=C)
 
 sums() { (cd "$1/dist" && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum); }
