@@ -61,9 +61,14 @@ build() {
 
 (umask 022 && prepare "${checkouts[0]}")
 (umask 002 && prepare "${checkouts[1]}")
-first_cache=${GRUNDVIK_FIRST_BUILD_CCACHE_DIR:-$work/ccache}
-mkdir -p "$first_cache"
-first_seconds=$(build 1 022 CCACHE_DIR="$first_cache" TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8)
+if [ -n "${GRUNDVIK_FIRST_BUILD_CCACHE_DIR:-}" ]; then
+    # The cache hashes the locale variables, so the first build keeps the caller's to find the
+    # objects other builds left there.
+    first_seconds=$(build 1 022 CCACHE_DIR="$GRUNDVIK_FIRST_BUILD_CCACHE_DIR" TZ=UTC)
+else
+    mkdir -p "$work/ccache"
+    first_seconds=$(build 1 022 CCACHE_DIR="$work/ccache" TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8)
+fi
 second_seconds=$(build 2 002 CCACHE_DISABLE=1 TZ=Pacific/Auckland LC_ALL=C LANG=C)
 
 sums() { (cd "$1/dist" && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum); }
