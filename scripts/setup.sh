@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine for building and testing Grundvik: installs the Debian packages
 # the build, the tests and the tools need (skipping what is there already), then fetches JUCE.
+#
+#   setup.sh           the machine's own build
+#   setup.sh --arm64   besides, the arm64 cross build (scripts/arm64.sh): the cross compiler,
+#                      qemu-user, and the arm64 development packages of the libraries the
+#                      build links (Debian's multiarch, after adding the arm64 architecture)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +28,24 @@ packages=(
   # artwork and demo generation
   python3-numpy python3-pil
 )
+
+if [ "${1:-}" = --arm64 ]; then
+  arm64_libraries=(
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
+    libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libcurl4-openssl-dev
+    libjack-jackd2-dev zlib1g-dev libjpeg-dev libpng-dev libflac-dev libvorbis-dev libogg-dev
+    libebur128-dev libmpg123-dev libgtest-dev libgmock-dev libbenchmark-dev pkgconf
+  )
+  packages+=(g++-aarch64-linux-gnu qemu-user "${arm64_libraries[@]/%/:arm64}")
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "setup: the arm64 architecture is not enabled (run as root: dpkg --add-architecture arm64)" >&2
+      exit 1
+    fi
+    dpkg --add-architecture arm64
+    apt-get update -qq
+  fi
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -18,7 +18,7 @@ namespace
 {
 using Kernel = BandFilterBank::Kernel;
 
-constexpr Kernel fastKernels[] { Kernel::scalar, Kernel::sse2, Kernel::avx2, Kernel::avx512 };
+constexpr Kernel fastKernels[] { Kernel::scalar, Kernel::sse2, Kernel::avx2, Kernel::avx512, Kernel::neon };
 
 /** The signals, each 0.3 s of stereo: long enough to fill the pipelines and wrap the short
     windows, short enough to run every combination. */
@@ -319,6 +319,15 @@ TEST (FastPath, KernelChoice)
         processor.prepareToPlay (48000.0, 512);
         EXPECT_EQ (processor.filterBank.getKernel(), BandFilterBank::fastestSupported());
     }
+
+    // Every processor of an architecture has its baseline kernel, so a build that lost it
+    // (the file compiled empty, the check wrong) would quietly test nothing but the portable one.
+#if GRUNDVIK_X86_KERNELS
+    EXPECT_TRUE (BandFilterBank::isSupported (Kernel::sse2));
+#endif
+#if GRUNDVIK_NEON_KERNELS
+    EXPECT_EQ (BandFilterBank::fastestSupported(), Kernel::neon);
+#endif
 
     // A kernel the processor lacks is refused and leaves the previous choice in force.
     for (const auto kernel : fastKernels)
