@@ -1,9 +1,9 @@
 // The fast band-filter kernels against the reference at the filter bank itself, with nothing
-// of the framework but its DSP: what cross builds run under emulation to prove the kernels on
-// the target (band_filter_tests; the engine suite's FastPathTest makes the same comparison
-// through the whole processor). The chain is the analysis chain's: an 8th-order low-pass at
-// 120 Hz and the four bands' 12th-order edges, fed the processor's kinds of signals in its
-// chunks, with denormals flushed as in processBlock.
+// of the framework but its DSP: engine_tests runs it, and so does band_filter_tests, which cross
+// builds make with the framework's DSP alone to prove the kernels on the target under emulation
+// (FastPathTest makes the same comparison through the whole processor). The chain is the
+// analysis chain's: an 8th-order low-pass at 120 Hz and the four bands' 12th-order edges, fed
+// the processor's kinds of signals in its chunks, with denormals flushed as in processBlock.
 
 #include "engine/BandFilterBank.h"
 
@@ -166,7 +166,7 @@ std::vector<double> analyse (Kernel kernel, const std::vector<float>& input, dou
 
 using SignalRateBlock = std::tuple<Signal, double, int>;
 
-class BandFilterKernels : public testing::TestWithParam<SignalRateBlock>
+class BandFilterKernelTest : public testing::TestWithParam<SignalRateBlock>
 {
 };
 
@@ -177,7 +177,7 @@ std::string describe (const testing::TestParamInfo<SignalRateBlock>& info)
 }
 } // namespace
 
-TEST_P (BandFilterKernels, MatchTheReferenceBitForBit)
+TEST_P (BandFilterKernelTest, MatchesTheReferenceBitForBit)
 {
     const auto [signal, sampleRate, blockSize] = GetParam();
 
@@ -206,13 +206,13 @@ TEST_P (BandFilterKernels, MatchTheReferenceBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (AnalysisChain,
-                          BandFilterKernels,
+                          BandFilterKernelTest,
                           testing::Combine (testing::Values (Signal::noise, Signal::impulses, Signal::burst50Hz, Signal::silence, Signal::denormal, Signal::fullScaleSquare),
                                             testing::Values (44100.0, 48000.0, 96000.0),
                                             testing::Values (1, 37, 512, 8192, 20000)),
                           describe);
 
-TEST (BandFilterKernels, TheArchitecturesOwnKernelIsThere)
+TEST (BandFilterKernelTest, TheArchitecturesOwnKernelIsThere)
 {
     // Every processor of an architecture has its baseline kernel: a build that lost it (the
     // file compiled empty, the check wrong) would quietly compare the portable kernel alone.

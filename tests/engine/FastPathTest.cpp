@@ -320,15 +320,6 @@ TEST (FastPath, KernelChoice)
         EXPECT_EQ (processor.filterBank.getKernel(), BandFilterBank::fastestSupported());
     }
 
-    // Every processor of an architecture has its baseline kernel, so a build that lost it
-    // (the file compiled empty, the check wrong) would quietly test nothing but the portable one.
-#if GRUNDVIK_X86_KERNELS
-    EXPECT_TRUE (BandFilterBank::isSupported (Kernel::sse2));
-#endif
-#if GRUNDVIK_NEON_KERNELS
-    EXPECT_EQ (BandFilterBank::fastestSupported(), Kernel::neon);
-#endif
-
     // A kernel the processor lacks is refused and leaves the previous choice in force.
     for (const auto kernel : fastKernels)
     {
