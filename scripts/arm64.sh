@@ -44,7 +44,7 @@ options=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_TOOLCHAIN_FILE=$root/cmake
 if [ "$mode" = engine ]; then
   cmake -S "$root" -B "$build" "${options[@]}" >/dev/null
   cmake --build "$build" --parallel "$jobs" --target band_filter_tests
-  ctest --test-dir "$build" --output-on-failure --timeout 900 -L kernels
+  ctest --test-dir "$build" --output-on-failure --timeout 900 --no-tests=error --parallel "$jobs" -L kernels
 else
   # The analyser of this machine's own build, which the arm64 one must agree with.
   cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
