@@ -1,7 +1,8 @@
 # The floating-point rule every file is compiled with, and the instruction-set flags of the
 # fast kernels: the one place that says which compiler gets which flag.
 #
-# No multiply and add is ever fused into one rounding. GCC fuses by default wherever the
+# No multiply and add is fused into one rounding, but where a kernel is written to fuse (the
+# true-peak interpolator's, below). GCC fuses by default wherever the
 # target has FMA (every AArch64 target, and any x86 file built for AVX-512), Clang within an
 # expression; either would change the analysis by a rounding here and there. The band filters
 # must give the same bits with every kernel, and the analyser the same values on x86-64 and
@@ -22,6 +23,7 @@
 #   avx512vl          x86-64         -mavx2 -mavx512f    /arch:AVX512
 #                                    -mavx512vl
 #   neon              arm64          (baseline)          (baseline)
+#   neon-fma          arm64          -ffp-contract=fast  /fp:contract   fused like avx2-fma
 #
 # A kernel file compiles to nothing for any other architecture (its code is guarded by the
 # compiler's architecture macros, source/engine/CpuFeatures.h), so every kernel file is in
@@ -80,7 +82,7 @@ function(grundvik_instruction_set_flags instruction_set architecture_var flags_v
         set(gnu -mavx2)
         set(msvc /arch:AVX2)
     elseif(instruction_set STREQUAL "avx2-fma")
-        # Written for fused multiply-adds: the one place that contracts.
+        # Written for fused multiply-adds: with neon-fma, the only files that contract.
         set(gnu -mavx2 -mfma -ffp-contract=fast)
         if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
             set(msvc /arch:AVX2 /clang:-ffp-contract=fast)
@@ -92,6 +94,15 @@ function(grundvik_instruction_set_flags instruction_set architecture_var flags_v
         set(msvc /arch:AVX512)
     elseif(instruction_set STREQUAL "neon")
         set(architecture arm64)
+    elseif(instruction_set STREQUAL "neon-fma")
+        # Fused like avx2-fma, so that both give the same bits.
+        set(architecture arm64)
+        set(gnu -ffp-contract=fast)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            set(msvc /clang:-ffp-contract=fast)
+        else()
+            set(msvc /fp:contract)
+        endif()
     else()
         message(FATAL_ERROR "Unknown instruction set: ${instruction_set}")
     endif()

@@ -28,10 +28,18 @@ if(NOT PKG_CONFIG_EXECUTABLE)
     message(FATAL_ERROR "No arm64 pkg-config (aarch64-linux-gnu-pkg-config): install Debian's pkgconf:arm64")
 endif()
 
-# What is built runs under user-mode emulation, with the cross C library as its root.
+# What is built runs under user-mode emulation. Its C library must be the one of its own loader:
+# the ":arm64" packages bring libc6:arm64 with a newer loader than the cross compiler's copy in
+# /usr/aarch64-linux-gnu, and a program started with that copy's loader (qemu's -L) but given
+# the system's libc hangs in its first pthread_create. So the machine's own arm64 root is used
+# wherever it exists, and the cross copy only where it is the sole arm64 C library.
 find_program(GRUNDVIK_QEMU_AARCH64 qemu-aarch64)
 if(GRUNDVIK_QEMU_AARCH64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${GRUNDVIK_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+    if(EXISTS /lib/ld-linux-aarch64.so.1)
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${GRUNDVIK_QEMU_AARCH64})
+    else()
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${GRUNDVIK_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+    endif()
 else()
     message(FATAL_ERROR "No arm64 emulator (qemu-aarch64): install Debian's qemu-user")
 endif()

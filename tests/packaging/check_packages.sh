@@ -15,7 +15,8 @@
 #
 # ARCH is the Debian architecture of the packages to check, this machine's by default. arm64
 # packages (scripts/package.sh arm64) are read with the arm64 binutils, and their programs,
-# the host tests given (those of the arm64 build) included, run under qemu-aarch64; lv2info,
+# the host tests given (those of the arm64 build) included, run under qemu-aarch64 with the
+# machine's arm64 libraries (multiarch libc6:arm64 and the rest, as a user's system has them); lv2info,
 # a program of this machine, cannot load their LV2 bundle, which the host tests load instead.
 set -euo pipefail
 
@@ -27,7 +28,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 
 case $arch in
     amd64) machine=x86_64 loader=ld-linux-x86-64.so.2 binutils="" run=() ;;
-    arm64) machine=aarch64 loader=ld-linux-aarch64.so.1 binutils=aarch64-linux-gnu- run=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;
+    arm64) machine=aarch64 loader=ld-linux-aarch64.so.1 binutils=aarch64-linux-gnu- run=(qemu-aarch64) ;;
     *) echo "$usage" >&2; exit 1 ;;
 esac
 [ "$arch" = "$(dpkg --print-architecture)" ] && run=()
