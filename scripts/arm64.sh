@@ -4,9 +4,9 @@
 # qemu-aarch64, which ctest uses as the cross-compiling emulator.
 #
 #   scripts/arm64.sh          everything: set up (setup.sh --arm64), build every product, test
-#                             and benchmark program, run the whole test suite under emulation
-#                             (the analyser's JSON compared with this machine's own build
-#                             included), write the arm64 .deb and tarballs to dist/ beside the
+#                             and benchmark program, run the whole test suite but the soak under
+#                             emulation (the analyser's JSON compared with this machine's own
+#                             build included), write the arm64 .deb and tarballs to dist/ beside the
 #                             amd64 ones (scripts/package.sh arm64) and check them
 #   scripts/arm64.sh engine   what CI runs: the band filters' kernels, NEON included, against
 #                             the reference on the engine's test cases (band_filter_tests, label
@@ -51,8 +51,9 @@ else
   cmake --build "$root/build" --parallel "$jobs" --target grundvik-analyse
   cmake -S "$root" -B "$build" "${options[@]}" "-DGRUNDVIK_REFERENCE_ANALYSER=$root/build/bin/grundvik-analyse" >/dev/null
   cmake --build "$build" --parallel "$jobs"
-  # Under emulation each test takes some ten times as long as on the machine itself.
-  ctest --test-dir "$build" --output-on-failure --timeout 3000 --parallel "$jobs"
+  # Under emulation each test takes some ten times as long as on the machine itself, and far
+  # more where it computes in floating point; the soak's hour of audio is left to ARM hardware.
+  ctest --test-dir "$build" --output-on-failure --timeout 3000 --no-tests=error --parallel "$jobs" -LE soak
   "$root/scripts/package.sh" arm64
   "$root/tests/packaging/check_packages.sh" "$root/dist" "$build/tests/host/host_tests" arm64
 fi
