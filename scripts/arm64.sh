@@ -10,13 +10,15 @@
 #                             amd64 ones (scripts/package.sh arm64) and check them
 #   scripts/arm64.sh engine   what CI runs: the band filters' kernels, NEON included, against
 #                             the reference on the engine's test cases (band_filter_tests, label
-#                             kernels), building only the filters and the part of the framework
-#                             they use
+#                             kernels), from the test's own project (tests/engine/kernels) in
+#                             build-arm64-kernels/: only the filters and the framework modules
+#                             they use, without the framework's helper programs or the
+#                             product's arm64 libraries
 #
 # Without the cross compiler or the emulator (and no way to install them) it says, in one line,
 # which Debian package is missing and exits with status 77, so that a test run can go on.
 # Environment: GRUNDVIK_JOBS (default 2) parallel compile jobs; GRUNDVIK_ARM64_BUILD_DIR
-# (default build-arm64) the build folder.
+# (default build-arm64, or build-arm64-kernels) the build folder.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +32,11 @@ case "$mode" in
 esac
 
 "$root/scripts/setup.sh"
-"$root/scripts/setup.sh" --arm64 >&2 || true
+if [ "$mode" = engine ]; then
+  "$root/scripts/setup.sh" --arm64-kernels >&2 || true
+else
+  "$root/scripts/setup.sh" --arm64 >&2 || true
+fi
 
 for tool in aarch64-linux-gnu-g++:g++-aarch64-linux-gnu qemu-aarch64:qemu-user; do
   if ! command -v "${tool%%:*}" >/dev/null; then
@@ -42,8 +48,9 @@ done
 start=$(date +%s)
 options=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/toolchains/aarch64-linux-gnu.cmake")
 if [ "$mode" = engine ]; then
-  cmake -S "$root" -B "$build" "${options[@]}" >/dev/null
-  cmake --build "$build" --parallel "$jobs" --target band_filter_tests
+  build=${GRUNDVIK_ARM64_BUILD_DIR:-$root/build-arm64-kernels}
+  cmake -S "$root/tests/engine/kernels" -B "$build" "${options[@]}" >/dev/null
+  cmake --build "$build" --parallel "$jobs"
   ctest --test-dir "$build" --output-on-failure --timeout 900 --no-tests=error --parallel "$jobs" -L kernels
 else
   # The analyser of this machine's own build, which the arm64 one must agree with.

@@ -6,6 +6,8 @@
 #   setup.sh --arm64   besides, the arm64 cross build (scripts/arm64.sh): the cross compiler,
 #                      qemu-user, and the arm64 development packages of the libraries the
 #                      build links (Debian's multiarch, after adding the arm64 architecture)
+#   setup.sh --arm64-kernels   the same for the arm64 kernel test alone (scripts/arm64.sh
+#                      engine, in CI): the cross compiler, qemu-user and GoogleTest
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,13 +31,17 @@ packages=(
   python3-numpy python3-pil
 )
 
-if [ "${1:-}" = --arm64 ]; then
-  arm64_libraries=(
-    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
-    libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libcurl4-openssl-dev
-    libjack-jackd2-dev zlib1g-dev libjpeg-dev libpng-dev libflac-dev libvorbis-dev libogg-dev
-    libebur128-dev libmpg123-dev libgtest-dev libgmock-dev libbenchmark-dev pkgconf
-  )
+if [ "${1:-}" = --arm64 ] || [ "${1:-}" = --arm64-kernels ]; then
+  # The kernel test's own project (tests/engine/kernels) needs only GoogleTest.
+  arm64_libraries=(libgtest-dev pkgconf)
+  if [ "$1" = --arm64 ]; then
+    arm64_libraries+=(
+      libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
+      libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libcurl4-openssl-dev
+      libjack-jackd2-dev zlib1g-dev libjpeg-dev libpng-dev libflac-dev libvorbis-dev libogg-dev
+      libebur128-dev libmpg123-dev libgmock-dev libbenchmark-dev
+    )
+  fi
   packages+=(g++-aarch64-linux-gnu qemu-user "${arm64_libraries[@]/%/:arm64}")
   if ! dpkg --print-foreign-architectures | grep -qx arm64; then
     if [ "$(id -u)" -ne 0 ]; then
