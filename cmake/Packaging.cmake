@@ -105,20 +105,23 @@ install(FILES "${packaging_sources}/linux/lintian-overrides"
 install(CODE "
     set(GRUNDVIK_INSTALLED_ROOT \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
     set(GRUNDVIK_DEBUG_INFO_DIR \"${CMAKE_BINARY_DIR}/debug-info/usr/lib/debug/usr\")
+    set(GRUNDVIK_OBJCOPY \"${CMAKE_OBJCOPY}\")
     set(GRUNDVIK_SHARED_OBJECTS
-        lib/vst3/Grundvik.vst3/Contents/x86_64-linux/Grundvik.so
+        lib/vst3/Grundvik.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux/Grundvik.so
         lib/lv2/Grundvik.lv2/libGrundvik.so)
     set(GRUNDVIK_EXECUTABLES bin/grundvik bin/grundvik-analyse)
     include(\"${CMAKE_SOURCE_DIR}/cmake/SplitDebugInfo.cmake\")
     " ${component})
 
-# The Debian package.
-find_program(GRUNDVIK_DPKG dpkg)
-if(GRUNDVIK_DPKG)
+# The Debian package, for the architecture compiled for (a cross build's, not this machine's).
+if(JUCE_TARGET_ARCHITECTURE STREQUAL "aarch64")
+    set(debian_architecture arm64)
+elseif(JUCE_TARGET_ARCHITECTURE STREQUAL "x86_64")
+    set(debian_architecture amd64)
+else()
+    find_program(GRUNDVIK_DPKG dpkg REQUIRED)
     execute_process(COMMAND ${GRUNDVIK_DPKG} --print-architecture
                     OUTPUT_VARIABLE debian_architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
-else()
-    set(debian_architecture amd64)
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -4,8 +4,11 @@
 #
 # Expects GRUNDVIK_INSTALLED_ROOT (where the files were installed), GRUNDVIK_DEBUG_INFO_DIR
 # (where the debug files go, mirroring the installed paths), GRUNDVIK_SHARED_OBJECTS and
-# GRUNDVIK_EXECUTABLES (paths relative to the installed root).
-find_program(GRUNDVIK_OBJCOPY NAMES objcopy REQUIRED)
+# GRUNDVIK_EXECUTABLES (paths relative to the installed root), and GRUNDVIK_OBJCOPY (the
+# target's objcopy: a cross build's own; the machine's if empty).
+if(NOT GRUNDVIK_OBJCOPY)
+    find_program(GRUNDVIK_OBJCOPY NAMES objcopy REQUIRED)
+endif()
 
 function(grundvik_split_debug_info relative strip_option)
     set(binary "${GRUNDVIK_INSTALLED_ROOT}/${relative}")

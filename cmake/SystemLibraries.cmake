@@ -24,7 +24,12 @@ if(EXISTS "${GRUNDVIK_JUCE_DIR}/debian")
         # position-independent executable code, whose direct references to libc's stderr a
         # shared object cannot hold: the copies the build links name a variable of ours instead,
         # which points at the real stderr (cmake/ImageLibraryStderr.c).
-        find_program(GRUNDVIK_OBJCOPY objcopy REQUIRED)
+        # The target's objcopy (a cross build's own), which CMake found beside the compiler.
+        if(CMAKE_OBJCOPY)
+            set(GRUNDVIK_OBJCOPY "${CMAKE_OBJCOPY}")
+        else()
+            find_program(GRUNDVIK_OBJCOPY objcopy REQUIRED)
+        endif()
         set(archives)
         foreach(library png16 jpeg z)
             find_library(GRUNDVIK_STATIC_LIB_${library} NAMES lib${library}.a REQUIRED)

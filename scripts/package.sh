@@ -2,10 +2,15 @@
 # Builds Grundvik in Release (after setting the machine up) and writes to dist/:
 #
 #   grundvik_<version>_<arch>.deb                   the Debian package (CPack)
-#   Grundvik-<version>-linux-x86_64.tar.gz         the same programs and bundles for any
+#   Grundvik-<version>-linux-<machine>.tar.gz       the same programs and bundles for any
 #                                                   distribution, with install.sh/uninstall.sh
-#   Grundvik-<version>-linux-x86_64-debug.tar.gz   their debug information (unpack in /)
-#   SHA256SUMS
+#   Grundvik-<version>-linux-<machine>-debug.tar.gz their debug information (unpack in /)
+#   SHA256SUMS                                      of every package in dist/
+#
+#   scripts/package.sh         this machine's architecture (amd64, x86_64), from build/
+#   scripts/package.sh arm64   arm64 (aarch64) from the cross build in build-arm64/, which
+#                              scripts/arm64.sh sets up; the packages of other architectures
+#                              already in dist/ stay
 #
 # The tarball is made from the package's own files, so both carry the very same binaries.
 set -euo pipefail
@@ -14,23 +19,35 @@ set -euo pipefail
 umask 022
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build
 dist=$root/dist
 
-"$root/scripts/build.sh" Grundvik_All grundvik-analyse
+if [ "${1:-}" = arm64 ]; then
+  build=${GRUNDVIK_ARM64_BUILD_DIR:-$root/build-arm64}
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    echo "package: no arm64 build in $build (scripts/arm64.sh makes it)" >&2
+    exit 1
+  fi
+  cmake --build "$build" --parallel "${GRUNDVIK_JOBS:-2}" --target Grundvik_All grundvik-analyse
+else
+  build=$root/build
+  "$root/scripts/build.sh" Grundvik_All grundvik-analyse
+fi
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-arch=$(dpkg --print-architecture)
+arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+machine=$(sed -n 's/^JUCE_TARGET_ARCHITECTURE:INTERNAL=//p' "$build/CMakeCache.txt")
 deb=grundvik_${version}_${arch}.deb
-name=Grundvik-${version}-linux-$(uname -m)
+name=Grundvik-${version}-linux-${machine}
 
-rm -rf "$build/packages" "$build/debug-info" "$dist"
+rm -rf "$build/packages" "$build/debug-info"
+rm -f "$dist"/grundvik_*_"$arch".deb "$dist"/Grundvik-*-linux-"$machine".tar.gz "$dist"/Grundvik-*-linux-"$machine"-debug.tar.gz
 mkdir -p "$dist"
 # Every file is dated to the last commit, so that packages built from the same sources are the
 # same byte for byte.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)}
 
-(cd "$build" && cpack --config CPackConfig.cmake -G DEB >/dev/null)
+# dpkg-shlibdeps looks for the libraries of the package's architecture.
+(cd "$build" && DEB_HOST_ARCH=$arch cpack --config CPackConfig.cmake -G DEB >/dev/null)
 cp "$build/packages/$deb" "$dist/"
 
 work=$(mktemp -d)

@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine for building and testing Grundvik: installs the Debian packages
 # the build, the tests and the tools need (skipping what is there already), then fetches JUCE.
+#
+#   setup.sh           the machine's own build
+#   setup.sh --arm64   besides, the arm64 cross build (scripts/arm64.sh): the cross compiler,
+#                      qemu-user, and the arm64 development packages of the libraries the
+#                      build links (Debian's multiarch, after adding the arm64 architecture)
+#   setup.sh --arm64-kernels   the same for the arm64 kernel test alone (scripts/arm64.sh
+#                      engine, in CI): the cross compiler, qemu-user and GoogleTest
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,6 +43,28 @@ packages=(
 # ... and Node.js for the workflow linter, unless a Node.js with npm is there already (some
 # distributions of Node.js bring npm in their own package, which conflicts with Debian's).
 command -v npm >/dev/null || packages+=(nodejs npm)
+
+if [ "${1:-}" = --arm64 ] || [ "${1:-}" = --arm64-kernels ]; then
+  # The kernel test's own project (tests/engine/kernels) needs only GoogleTest.
+  arm64_libraries=(libgtest-dev pkgconf)
+  if [ "$1" = --arm64 ]; then
+    arm64_libraries+=(
+      libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
+      libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libcurl4-openssl-dev
+      libjack-jackd2-dev zlib1g-dev libjpeg-dev libpng-dev libflac-dev libvorbis-dev libogg-dev
+      libebur128-dev libmpg123-dev libgmock-dev libbenchmark-dev
+    )
+  fi
+  packages+=(g++-aarch64-linux-gnu qemu-user "${arm64_libraries[@]/%/:arm64}")
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "setup: the arm64 architecture is not enabled (run as root: dpkg --add-architecture arm64)" >&2
+      exit 1
+    fi
+    dpkg --add-architecture arm64
+    apt-get update -qq
+  fi
+fi
 
 missing=()
 for p in "${packages[@]}"; do

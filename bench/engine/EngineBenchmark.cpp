@@ -20,7 +20,7 @@ namespace
 {
 using Kernel = BandFilterBank::Kernel;
 
-constexpr Kernel allKernels[] { Kernel::reference, Kernel::scalar, Kernel::sse2, Kernel::avx2, Kernel::avx512 };
+constexpr Kernel allKernels[] { Kernel::reference, Kernel::scalar, Kernel::sse2, Kernel::avx2, Kernel::avx512, Kernel::neon };
 
 /** One second of reproducible full-band noise per channel, different in each channel. */
 juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples)

@@ -25,6 +25,7 @@ bool processorHas (BandFilterBank::Kernel kernel) noexcept
 {
     using Kernel = BandFilterBank::Kernel;
 
+    // Asked once per kernel choice, never per block.
     switch (kernel)
     {
         case Kernel::reference:
@@ -32,22 +33,23 @@ bool processorHas (BandFilterBank::Kernel kernel) noexcept
             return true;
 
 #if GRUNDVIK_X86_KERNELS
-        // Asked once per kernel choice, never per block. The checks include the operating
-        // system's support for saving the wide registers. Initialising first is cheap and
-        // keeps the answer right even before the runtime's own start-up code has run.
         case Kernel::sse2:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports ("sse2");
+            return CpuFeatures::hasSse2();
         case Kernel::avx2:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports ("avx2");
+            return CpuFeatures::hasAvx2();
         case Kernel::avx512:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+            return CpuFeatures::hasAvx512Vl();
 #else
         case Kernel::sse2:
         case Kernel::avx2:
         case Kernel::avx512:
+            return false;
+#endif
+
+        case Kernel::neon:
+#if GRUNDVIK_NEON_KERNELS
+            return CpuFeatures::hasNeon();
+#else
             return false;
 #endif
     }
@@ -68,7 +70,7 @@ bool BandFilterBank::isSupported (Kernel kernel) noexcept
 
 BandFilterBank::Kernel BandFilterBank::fastestSupported() noexcept
 {
-    for (auto kernel : { Kernel::avx512, Kernel::avx2, Kernel::sse2 })
+    for (auto kernel : { Kernel::avx512, Kernel::avx2, Kernel::sse2, Kernel::neon })
         if (isSupported (kernel))
             return kernel;
 
@@ -89,6 +91,8 @@ const char* BandFilterBank::getName (Kernel kernel) noexcept
             return "avx2";
         case Kernel::avx512:
             return "avx512";
+        case Kernel::neon:
+            return "neon";
     }
 
     return "unknown";
@@ -120,6 +124,12 @@ BandFilterKernels::Function BandFilterBank::getFunction (Kernel kernel) noexcept
         case Kernel::sse2:
         case Kernel::avx2:
         case Kernel::avx512:
+#endif
+#if GRUNDVIK_NEON_KERNELS
+        case Kernel::neon:
+            return BandFilterKernels::processNeon;
+#else
+        case Kernel::neon:
 #endif
         case Kernel::reference:
             break;

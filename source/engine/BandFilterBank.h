@@ -26,14 +26,16 @@ public:
         /** The cascades' own sections, one after the other: the reference for the others. */
         reference,
         /** The staggered sections in portable C++ (the compiler's generic vectors where it has
-            them), for any processor, ARM included. */
+            them), for any processor. */
         scalar,
         /** Two bands per 128-bit register; every x86-64 processor has it. */
         sse2,
         /** Four bands per 256-bit register. */
         avx2,
         /** Four bands per 256-bit register with AVX-512VL's 32 registers. */
-        avx512
+        avx512,
+        /** Two bands per 128-bit register on AArch64 (Apple silicon, ARM Linux). */
+        neon
     };
 
     /** Starts with the fastest kernel this processor supports. */

@@ -1,6 +1,10 @@
-#include "BandFilterPipeline.h"
+#include "BandFilterKernels.h"
 
-#include <emmintrin.h>
+#if GRUNDVIK_X86_KERNELS
+
+    #include "BandFilterPipeline.h"
+
+    #include <emmintrin.h>
 
 namespace
 {
@@ -62,3 +66,5 @@ void BandFilterKernels::processSse2 (const Coefficients& c, State& state, const 
 {
     BandFilterPipeline<Sse2Ops>::process (c, state, input, numSamples, runningSums, sums);
 }
+
+#endif

@@ -7,8 +7,11 @@
     flags; only the dispatcher in BandFilterBank calls them, and only after checking that the
     processor can run them. This header therefore holds plain data and declarations only: any
     inline code here would be compiled once per instruction set and the linker could pick an
-    AVX copy for a machine without AVX.
+    AVX copy for a machine without AVX. Which kernels exist depends on the architecture being
+    compiled (CpuFeatures.h): the x86 ones on x86-64, NEON on AArch64.
 */
+#include "CpuFeatures.h"
+
 namespace BandFilterKernels
 {
 /** Sections of the 8th-order low-pass in front of the bands. */
@@ -62,5 +65,10 @@ void processSse2 (const Coefficients&, State&, const float*, int, double*, doubl
 void processAvx2 (const Coefficients&, State&, const float*, int, double*, double*) noexcept;
 /** The AVX2 kernel with AVX-512VL's 32 vector registers, which hold the whole pipeline. */
 void processAvx512 (const Coefficients&, State&, const float*, int, double*, double*) noexcept;
+#endif
+
+#if GRUNDVIK_NEON_KERNELS
+/** Two bands per 128-bit register: AArch64's Advanced SIMD. */
+void processNeon (const Coefficients&, State&, const float*, int, double*, double*) noexcept;
 #endif
 } // namespace BandFilterKernels

@@ -18,7 +18,7 @@ namespace
 {
 using Kernel = BandFilterBank::Kernel;
 
-constexpr Kernel fastKernels[] { Kernel::scalar, Kernel::sse2, Kernel::avx2, Kernel::avx512 };
+constexpr Kernel fastKernels[] { Kernel::scalar, Kernel::sse2, Kernel::avx2, Kernel::avx512, Kernel::neon };
 
 /** The signals, each 0.3 s of stereo: long enough to fill the pipelines and wrap the short
     windows, short enough to run every combination. */

@@ -15,20 +15,35 @@
 #  - the tarball's install.sh installs into a home folder, everything installed runs, and
 #    uninstall.sh leaves the home folder as it found it.
 #
-#   check_packages.sh DIST_DIR HOST_TESTS_BINARY
+#   check_packages.sh DIST_DIR HOST_TESTS_BINARY [ARCH]
+#
+# ARCH is the Debian architecture of the packages to check, this machine's by default. arm64
+# packages (scripts/package.sh arm64) are read with the arm64 binutils, and their programs,
+# the host tests given (those of the arm64 build) included, run under qemu-aarch64 with the
+# machine's arm64 libraries (multiarch libc6:arm64 and the rest, as a user's system has them); lv2info,
+# a program of this machine, cannot load their LV2 bundle, which the host tests load instead.
 set -euo pipefail
 
-dist=${1:?usage: check_packages.sh DIST_DIR HOST_TESTS_BINARY}
-host_tests=${2:?usage: check_packages.sh DIST_DIR HOST_TESTS_BINARY}
+usage="usage: check_packages.sh DIST_DIR HOST_TESTS_BINARY [amd64|arm64]"
+dist=${1:?$usage}
+host_tests=${2:?$usage}
+arch=${3:-$(dpkg --print-architecture)}
 root=$(cd "$(dirname "$0")/../.." && pwd)
+
+case $arch in
+    amd64) machine=x86_64 loader=ld-linux-x86-64.so.2 binutils="" run=() ;;
+    arm64) machine=aarch64 loader=ld-linux-aarch64.so.1 binutils=aarch64-linux-gnu- run=(qemu-aarch64) ;;
+    *) echo "$usage" >&2; exit 1 ;;
+esac
+[ "$arch" = "$(dpkg --print-architecture)" ] && run=()
 
 failures=0
 fail() { echo "check_packages: FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "check_packages: ok: $*"; }
 
 shopt -s nullglob
-debs=("$dist"/grundvik_*.deb)
-tarballs=("$dist"/Grundvik-*-linux-*.tar.gz)
+debs=("$dist"/grundvik_*_"$arch".deb)
+tarballs=("$dist"/Grundvik-*-linux-"$machine".tar.gz "$dist"/Grundvik-*-linux-"$machine"-debug.tar.gz)
 [ ${#debs[@]} -eq 1 ] || { echo "check_packages: expected one .deb in $dist" >&2; exit 1; }
 deb=${debs[0]}
 tarball="" debug_tarball=""
@@ -61,12 +76,12 @@ else
 fi
 
 # --- the shipped binaries ------------------------------------------------------------------
-vst3_so=usr/lib/vst3/Grundvik.vst3/Contents/x86_64-linux/Grundvik.so
+vst3_so=usr/lib/vst3/Grundvik.vst3/Contents/$machine-linux/Grundvik.so
 lv2_so=usr/lib/lv2/Grundvik.lv2/libGrundvik.so
 standalone=usr/bin/grundvik
 analyser=usr/bin/grundvik-analyse
 
-common_libraries="libc.so.6 libm.so.6 libfreetype.so.6 libfontconfig.so.1 ld-linux-x86-64.so.2"
+common_libraries="libc.so.6 libm.so.6 libfreetype.so.6 libfontconfig.so.1 $loader"
 declare -A allowed_needed=(
     [$vst3_so]="$common_libraries"
     [$lv2_so]="$common_libraries"
@@ -95,7 +110,7 @@ for binary in "$vst3_so" "$lv2_so" "$standalone" "$analyser"; do
     fi
 
     if [ -n "${entry_points[$binary]:-}" ]; then
-        exported=$(nm -D --defined-only "$file" | awk '{ print $NF }' | sort | tr '\n' ' ')
+        exported=$("${binutils}nm" -D --defined-only "$file" | awk '{ print $NF }' | sort | tr '\n' ' ')
         expected=$(echo "${entry_points[$binary]}" | tr ' ' '\n' | sort | tr '\n' ' ')
         [ "$exported" = "$expected" ] || fail "$binary exports [$exported], expected [$expected]"
     fi
@@ -110,9 +125,9 @@ for binary in "$vst3_so" "$lv2_so" "$standalone" "$analyser"; do
         fail "$binary has no debug link, or its debug file ($link) is missing"
     else
         # The link ends with the debug file's CRC-32, as gdb checks it.
-        if ! python3 - "$file" "$debug_file" <<'PY'
+        if ! python3 - "$file" "$debug_file" "${binutils}objcopy" <<'PY'
 import subprocess, sys, zlib
-section = subprocess.run(["objcopy", "--dump-section", ".gnu_debuglink=/dev/stdout", sys.argv[1], "/dev/null"],
+section = subprocess.run([sys.argv[3], "--dump-section", ".gnu_debuglink=/dev/stdout", sys.argv[1], "/dev/null"],
                          capture_output=True, check=True).stdout
 crc = int.from_bytes(section[-4:], "little")
 sys.exit(0 if crc == zlib.crc32(open(sys.argv[2], "rb").read()) else 1)
@@ -121,12 +136,12 @@ PY
             fail "$binary: the debug link's checksum does not match $link"
         fi
         if [ -n "${allowed_needed[$binary]:-}" ]; then
-            found=$(nm -C "$debug_file" 2>/dev/null | grep -Eo "$unwanted_symbols" | sort -u | tr '\n' ' ' || true)
+            found=$("${binutils}nm" -C "$debug_file" 2>/dev/null | grep -Eo "$unwanted_symbols" | sort -u | tr '\n' ' ' || true)
             [ -z "$found" ] || fail "$binary contains hosting or file-reading code: $found"
         fi
     fi
 
-    glibc=$(objdump -T "$file" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)
+    glibc=$("${binutils}objdump" -T "$file" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)
     highest_glibc=$(printf '%s\n%s\n' "$highest_glibc" "$glibc" | sort -V | tail -1)
 done
 echo "  highest glibc symbol version: $highest_glibc"
@@ -164,7 +179,9 @@ for program in grundvik grundvik-analyse; do
 done
 
 # --- the unpacked plug-ins in hosts --------------------------------------------------------
-if LV2_PATH=$work/deb/usr/lib/lv2 lv2info urn:orvenhal:grundvik >"$work/lv2info.txt" 2>&1 \
+if [ ${#run[@]} -ne 0 ]; then
+    pass "lv2info skipped: it cannot load $arch bundles (the host tests below load the LV2)"
+elif LV2_PATH=$work/deb/usr/lib/lv2 lv2info urn:orvenhal:grundvik >"$work/lv2info.txt" 2>&1 \
    && grep -q "Grundvik" "$work/lv2info.txt"; then
     pass "lv2info reads the unpacked LV2 bundle"
 else
@@ -173,7 +190,7 @@ fi
 
 if GRUNDVIK_TEST_VST3_BUNDLE=$work/deb/usr/lib/vst3/Grundvik.vst3 \
    GRUNDVIK_TEST_LV2_BUNDLE=$work/deb/usr/lib/lv2/Grundvik.lv2 \
-   "$host_tests" >"$work/host-tests.txt" 2>&1; then
+   "${run[@]}" "$host_tests" >"$work/host-tests.txt" 2>&1; then
     pass "host tests pass with the unpacked VST3 and LV2: $(grep -o 'PASSED.*' "$work/host-tests.txt")"
 else
     cat "$work/host-tests.txt" >&2
@@ -191,12 +208,12 @@ cmp -s "$unpacked/bin/grundvik" "$work/deb/$standalone" || fail "the tarball's S
 
 before=$(cd "$work/home" && find . | sort)
 if HOME=$work/home XDG_DATA_HOME="" PATH=/usr/bin:/bin "$unpacked/install.sh" >"$work/install.txt" 2>&1; then
-    for file in .vst3/Grundvik.vst3/Contents/x86_64-linux/Grundvik.so .lv2/Grundvik.lv2/manifest.ttl \
+    for file in .vst3/Grundvik.vst3/Contents/$machine-linux/Grundvik.so .lv2/Grundvik.lv2/manifest.ttl \
                 .local/bin/grundvik .local/bin/grundvik-analyse .local/share/applications/com.orvenhal.Grundvik.desktop \
                 .local/share/icons/hicolor/256x256/apps/grundvik.png .local/share/man/man1/grundvik-analyse.1.gz; do
         [ -e "$work/home/$file" ] || fail "install.sh did not install $file"
     done
-    if "$work/home/.local/bin/grundvik-analyse" --quiet "$root/examples/demo-mix.wav" >"$work/analyse.txt" 2>&1; then
+    if "${run[@]}" "$work/home/.local/bin/grundvik-analyse" --quiet "$root/examples/demo-mix.wav" >"$work/analyse.txt" 2>&1; then
         pass "install.sh installs, and the installed analyser runs"
     else
         fail "the installed analyser fails: $(tail -3 "$work/analyse.txt")"

@@ -7,6 +7,8 @@
     them. This header therefore holds declarations only, so no inline code compiled for AVX2
     can end up on a machine without it.
 */
+#include "engine/CpuFeatures.h"
+
 namespace TruePeakKernels
 {
 /** Taps of each interpolating phase. */

@@ -40,8 +40,7 @@ bool TruePeakMeter::isSupported (Kernel k) noexcept
             return true;
         case Kernel::avx2:
 #if GRUNDVIK_X86_KERNELS
-            __builtin_cpu_init();
-            return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+            return CpuFeatures::hasAvx2AndFma();
 #else
             return false;
 #endif
