@@ -227,13 +227,17 @@ void AtspiEventEmitter::compare (const std::map<juce::String, Seen>& now)
 
         const auto& old = before->second;
 
-        if (old.name != object.name)
-            send (objectEventInterface, "PropertyChange", path, "accessible-name", 0, 0, [&] (DBusMessageWriter& data)
-                  { writeStringVariantData (data, object.name); });
+        // Structured bindings cannot be captured before C++20: the lambdas take plain references.
+        const auto& name = object.name;
+        const auto& description = object.description;
 
-        if (old.description != object.description)
-            send (objectEventInterface, "PropertyChange", path, "accessible-description", 0, 0, [&] (DBusMessageWriter& data)
-                  { writeStringVariantData (data, object.description); });
+        if (old.name != name)
+            send (objectEventInterface, "PropertyChange", path, "accessible-name", 0, 0, [&name] (DBusMessageWriter& data)
+                  { writeStringVariantData (data, name); });
+
+        if (old.description != description)
+            send (objectEventInterface, "PropertyChange", path, "accessible-description", 0, 0, [&description] (DBusMessageWriter& data)
+                  { writeStringVariantData (data, description); });
 
         if (object.hadFocus && old.hadFocus && (old.number != object.number || old.text != object.text))
             sendReading (object, path);
