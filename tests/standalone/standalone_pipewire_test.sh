@@ -88,13 +88,15 @@ start_server() {
     pw-cli info 0 >/dev/null 2>&1 || fail "pipewire did not come up: $(tail -5 "$work/pipewire.log")"
 
     [ "${1:-}" = desk ] || return 0
-    env -u DISPLAY wireplumber >>"$work/wireplumber.log" 2>&1 &
-    wireplumber_pid=$!
+    # The devices exist before the session manager starts, as on a desk: an app that reconnects
+    # the moment the server is back must never be routed while they are still missing.
     for node in "prueba-fuente Audio/Source/Virtual" "prueba-salida Audio/Sink"; do
         set -- $node
         pw-cli create-node adapter "{ factory.name=support.null-audio-sink node.name=$1 node.description=$1 media.class=$2 audio.position=[FL FR] object.linger=true }" >/dev/null \
             || fail "no virtual device $1: $(tail -5 "$work/pipewire.log")"
     done
+    env -u DISPLAY wireplumber >>"$work/wireplumber.log" 2>&1 &
+    wireplumber_pid=$!
     for _ in $(seq 1 100); do
         [ "$(pw-link --output | grep -c '^prueba-')" -ge 4 ] && return 0
         sleep 0.1
