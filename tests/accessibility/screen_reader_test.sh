@@ -29,7 +29,11 @@ done
 . "$here/../support/xvfb.sh"
 . "$here/accessibility_session.sh"
 
-# Everything runs inside a session bus of its own, which dbus-run-session ends afterwards.
+. "$here/../support/private_shm.sh"
+
+# Everything runs with a /dev/shm of its own for JACK and inside a session bus of its own,
+# which dbus-run-session ends afterwards.
+enter_private_shm "$0" "$@"
 enter_private_session "$0" "$@"
 
 app_pid=""

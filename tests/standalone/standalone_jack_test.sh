@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The Standalone app on JACK, end to end: starts a JACK server of its own (dummy driver, no
-# realtime, a server name no one else uses), the app under a private Xvfb display with a
-# private home, and jack_meter_check.py, which plays silence, an in-tolerance 50 Hz tone and a
-# far too loud one into the app's input ports, checks the panel's screenshots and records the
-# app's outputs (only zeros allowed). Then it stops the server and starts the app again: with no
-# JACK server it must fall back to ALSA, show its panel and keep running, without starting a
-# server of its own or printing anything. Always stops what it started; about 25 s.
+# realtime, a server name no one else uses, a /dev/shm of its own), the app under a private
+# Xvfb display with a private home, and jack_meter_check.py, which plays silence, an
+# in-tolerance 50 Hz tone and a far too loud one into the app's input ports, checks the panel's
+# screenshots and records the app's outputs (only zeros allowed). Then it stops the server and
+# starts the app again: with no JACK server it must fall back to ALSA, show its panel and keep
+# running, without starting a server of its own or printing anything. Always stops what it started; about 25 s.
 #
 #   standalone_jack_test.sh PATH/TO/Grundvik [SCREENSHOT_DIR]
 #
@@ -25,6 +25,9 @@ for tool in Xvfb xwininfo import jackd "$python"; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 "$python" -c "import jack, numpy, PIL" 2>/dev/null || fail "python3-jack-client, python3-numpy or python3-pil is missing"
+
+. "$here/../support/private_shm.sh"
+enter_private_shm "$0" "$@"
 
 work=$(mktemp -d)
 app_pid=""
