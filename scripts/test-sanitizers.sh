@@ -23,6 +23,11 @@ source "$root/scripts/sanitizer-env.sh"
 # instrumented.
 build=$("$root/scripts/clang-build.sh" asan)
 
+# Tests labelled "once" run in the Release suite only: what they would bring under the
+# sanitizers is already here. The Standalone on JACK and on PipeWire reach the same device code
+# as the screen-reader test (a real JACK server, instrumented app) and the device tests; the
+# browser renders a page the analyser writes in analyser_html_page; the release checks run no
+# compiled code. Together they were about 80 s of the instrumented suite.
 start=$(date +%s)
-ctest --test-dir "$build" --output-on-failure --timeout 900
+ctest --test-dir "$build" --output-on-failure --timeout 900 --label-exclude once
 echo "test-sanitizers: every suite passed under address,undefined in $(( $(date +%s) - start )) s" >&2
