@@ -16,11 +16,11 @@ void DeviceRecovery::start()
     startTimer (1000);
 }
 
-void DeviceRecovery::check()
+void DeviceRecovery::check (double nowMilliseconds)
 {
     if (auto* device = manager.getCurrentAudioDevice())
     {
-        watchDevice (*device);
+        watchDevice (*device, nowMilliseconds);
         return;
     }
 
@@ -33,9 +33,11 @@ void DeviceRecovery::check()
     }
 }
 
-void DeviceRecovery::watchDevice (juce::AudioIODevice& device)
+void DeviceRecovery::watchDevice (juce::AudioIODevice& device, double nowMilliseconds)
 {
     const auto blocks = silentOutput.getBlockCount();
+    const auto millisecondsSinceLastLook = nowMilliseconds - lastLookMilliseconds;
+    lastLookMilliseconds = nowMilliseconds;
 
     // A device opened since the last look (by the user, or by this) is given its time.
     if (&device != watchedDevice)
@@ -56,9 +58,14 @@ void DeviceRecovery::watchDevice (juce::AudioIODevice& device)
 
     if (playing && blocks != lastBlockCount)
     {
+        const auto delivered = blocks - lastBlockCount; // unsigned: right across the wrap
         lastBlockCount = blocks;
         quietLooks = 0;
         hasDelivered = true;
+
+        if (runsFasterThanItsClock (device, delivered, millisecondsSinceLastLook))
+            loseDevice (device);
+
         return;
     }
 
@@ -68,6 +75,33 @@ void DeviceRecovery::watchDevice (juce::AudioIODevice& device)
     if (playing && (! hasDelivered || ++quietLooks < looksBeforeStopped))
         return;
 
+    loseDevice (device);
+}
+
+bool DeviceRecovery::runsFasterThanItsClock (juce::AudioIODevice& device,
+                                             juce::uint32 blocksSinceLastLook,
+                                             double millisecondsSinceLastLook) const
+{
+    // Looks taken in quick succession (the user reopening a device, tests) say nothing.
+    constexpr double shortestLookMilliseconds = 250.0;
+
+    if (device.getTypeName() == "JACK" || millisecondsSinceLastLook < shortestLookMilliseconds)
+        return false;
+
+    const auto sampleRate = device.getCurrentSampleRate();
+    const auto blockSize = device.getCurrentBufferSizeSamples();
+
+    if (sampleRate <= 0.0 || blockSize <= 0)
+        return false;
+
+    // Two blocks of slack for a look that falls between a device's bursts.
+    const auto samplesDelivered = (double) blocksSinceLastLook * blockSize;
+    const auto samplesPlausible = fastestPlausibleSpeed * sampleRate * millisecondsSinceLastLook / 1000.0 + 2.0 * blockSize;
+    return samplesDelivered > samplesPlausible;
+}
+
+void DeviceRecovery::loseDevice (juce::AudioIODevice& device)
+{
     lostDeviceType = device.getTypeName();
     lostSetup = manager.getAudioDeviceSetup();
     waitingForLostDevice = true;

@@ -10,9 +10,15 @@
 
     - A device that stops delivering audio (no block of audio for three looks in a row after it
       had delivered some, or one that says it stopped playing) has lost its server: a JACK
-      server or PipeWire that went away, or PipeWire behind ALSA's default device. It is closed, the owner is told (the panel then
-      shows silence rather than the last reading), and every other look tries to open it again
-      until its server is back (StandaloneDeviceManager::reopenDevice).
+      server or PipeWire that went away, or PipeWire behind ALSA's default device. It is
+      closed, the owner is told (the panel then shows silence rather than the last reading),
+      and every other look tries to open it again until its server is back
+      (StandaloneDeviceManager::reopenDevice).
+    - So has a device that delivers far more audio than its clock allows. ALSA's default device
+      through PipeWire does that when PipeWire restarts under it: every read fails as an xrun,
+      which the framework's ALSA thread recovers from at once and hands on as a block, in a loop
+      that takes a whole core and more memory every second and never ends by itself. A JACK
+      server in freewheel runs fast on purpose, so JACK devices are only watched for stopping.
     - With no device at all because none could be opened (no server at start), every other
       look tries the preferred devices again (StandaloneDeviceManager::retryPreferredDevices).
       A user who chose no device at all is left alone.
@@ -35,17 +41,23 @@ public:
     /** Looks once a second from now on. */
     void start();
 
-    /** One look, as the timer takes it (tests take them themselves). */
-    void check();
+    /** One look, as the timer takes it at the given time (juce::Time's millisecond counter);
+        tests take them themselves, on a clock of their own. */
+    void check (double nowMilliseconds);
 
     /** Looks without a block before a device counts as stopped. */
     static constexpr int looksBeforeStopped = 3;
     /** Looks from one attempt to open a device to the next. */
     static constexpr int looksBetweenAttempts = 2;
+    /** How many times faster than its clock a device may deliver audio over a look (a late look
+        sees the blocks queued meanwhile) before it counts as failing. */
+    static constexpr double fastestPlausibleSpeed = 4.0;
 
 private:
-    void timerCallback() override { check(); }
-    void watchDevice (juce::AudioIODevice& device);
+    void timerCallback() override { check (juce::Time::getMillisecondCounterHiRes()); }
+    void watchDevice (juce::AudioIODevice& device, double nowMilliseconds);
+    bool runsFasterThanItsClock (juce::AudioIODevice& device, juce::uint32 blocksSinceLastLook, double millisecondsSinceLastLook) const;
+    void loseDevice (juce::AudioIODevice& device);
     void tryAgain();
 
     StandaloneDeviceManager& manager;
@@ -55,6 +67,7 @@ private:
 
     juce::AudioIODevice* watchedDevice = nullptr;
     juce::uint32 lastBlockCount = 0;
+    double lastLookMilliseconds = 0.0;
     int quietLooks = 0;
     bool hasDelivered = false;
     int looksSinceAttempt = 0;

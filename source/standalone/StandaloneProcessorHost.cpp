@@ -61,9 +61,9 @@ void StandaloneProcessorHost::keepAudioRunning()
     recovery.start();
 }
 
-void StandaloneProcessorHost::checkAudioDevice()
+void StandaloneProcessorHost::checkAudioDevice (double nowMilliseconds)
 {
-    recovery.check();
+    recovery.check (nowMilliseconds);
 }
 
 void StandaloneProcessorHost::showSilence()

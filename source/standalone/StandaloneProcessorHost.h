@@ -75,7 +75,7 @@ public:
     void keepAudioRunning();
 
     /** One look at the audio device, as keepAudioRunning() takes every second. */
-    void checkAudioDevice();
+    void checkAudioDevice (double nowMilliseconds = juce::Time::getMillisecondCounterHiRes());
 
     /** How many input channels the processor's main bus has. */
     int getNumInputChannels() const;

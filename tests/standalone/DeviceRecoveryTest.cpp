@@ -1,7 +1,7 @@
 // The Standalone keeping its audio without the user: a JACK (or PipeWire) server that is empty,
 // that goes away and comes back, or that only starts after the app; an ALSA device that stops.
 // The app's host runs on a fake JACK server and fake ALSA devices, and the test takes the
-// looks a timer would take every second.
+// looks a timer would take every second, on a clock of its own.
 
 #include "FakeAudioDevices.h"
 #include "FakeJackServer.h"
@@ -35,10 +35,16 @@ juce::String currentType (StandaloneProcessorHost& host)
     return device != nullptr ? device->getTypeName() : juce::String ("(none)");
 }
 
-void look (StandaloneProcessorHost& host, int times)
+/** The test's clock: each look comes a second after the one before. */
+double lookClockMilliseconds = 0.0;
+
+void look (StandaloneProcessorHost& host, int times, double secondsApart = 1.0)
 {
     for (int i = 0; i < times; ++i)
-        host.checkAudioDevice();
+    {
+        lookClockMilliseconds += 1000.0 * secondsApart;
+        host.checkAudioDevice (lookClockMilliseconds);
+    }
 }
 
 /** A program playing a 50 Hz sine into both of Grundvik's inputs for a second. */
@@ -183,4 +189,89 @@ TEST (DeviceRecovery, AnAlsaDeviceThatStopsIsOpenedAgainAsItWas)
     look (host, DeviceRecovery::looksBetweenAttempts);
     ASSERT_EQ (currentType (host), "ALSA");
     EXPECT_EQ (host.getDeviceManager().getCurrentAudioDevice()->getName(), "default");
+}
+
+struct DeliveryPace
+{
+    const char* name;
+    double secondsOfAudioPerLook;
+    double secondsBetweenLooks;
+    bool countsAsFailing;
+};
+
+void PrintTo (const DeliveryPace& pace, std::ostream* out) { *out << pace.name; }
+
+class AlsaDevicePace : public ::testing::TestWithParam<DeliveryPace>
+{
+};
+
+// When PipeWire restarts under ALSA's default device, every read fails as an xrun that the
+// framework's ALSA thread recovers from at once and hands on as a block: the device "delivers"
+// in a loop far faster than any clock, never stops by itself, and would never be reopened. A
+// device at its own pace, or a late look that finds the blocks queued meanwhile, is left alone.
+TEST_P (AlsaDevicePace, ADeviceFarFasterThanItsClockIsOpenedAgain)
+{
+    const auto& pace = GetParam();
+    FakeJackServer server;
+    server.running = false;
+    juce::PropertySet settings;
+    StandaloneProcessorHost host (settings, makeProcessor, machineWith ({ "default" }));
+    auto* device = dynamic_cast<FakeAudio::Device*> (host.getDeviceManager().getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    look (host, 1);
+
+    const auto blocksPerLook = (int) std::lround (pace.secondsOfAudioPerLook * FakeAudio::Device::sampleRate / FakeAudio::Device::blockSize);
+
+    // Until the app closes it, when the device (and the pointer to it) is gone.
+    for (int i = 0; i < 3 && host.getDeviceManager().getCurrentAudioDevice() == device; ++i)
+    {
+        for (int block = 0; block < blocksPerLook; ++block)
+            device->renderBlock (0.1f, 50.0f);
+
+        look (host, 1, pace.secondsBetweenLooks);
+    }
+
+    if (! pace.countsAsFailing)
+    {
+        EXPECT_EQ (host.getDeviceManager().getCurrentAudioDevice(), device);
+        return;
+    }
+
+    EXPECT_EQ (currentType (host), "(none)");
+    EXPECT_EQ (zarv (host).inputLevelDb.load(), floorDb) << "the panel shows silence, not the last reading";
+    look (host, DeviceRecovery::looksBetweenAttempts);
+    ASSERT_EQ (currentType (host), "ALSA");
+    EXPECT_EQ (host.getDeviceManager().getCurrentAudioDevice()->getName(), "default");
+}
+
+INSTANTIATE_TEST_SUITE_P (Paces,
+                          AlsaDevicePace,
+                          ::testing::Values (DeliveryPace { "OwnClock", 1.0, 1.0, false },
+                                             DeliveryPace { "LateLookAfterAStall", 5.0, 5.0, false },
+                                             DeliveryPace { "BurstsOfTwiceItsClock", 2.0, 1.0, false },
+                                             DeliveryPace { "SpinningOnFailedReads", 30.0, 1.0, true },
+                                             DeliveryPace { "SpinningSeenByALateLook", 60.0, 3.0, true }),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
+
+// A JACK server in freewheel (a session being exported) runs its clients as fast as it can: the
+// app keeps its JACK device.
+TEST (DeviceRecovery, AJackServerInFreewheelKeepsTheApp)
+{
+    FakeJackServer server;
+    juce::PropertySet settings;
+    StandaloneProcessorHost host (settings, makeProcessor, machineWith ({ "hw:0" }));
+    ASSERT_EQ (currentType (host), "JACK");
+    auto* device = host.getDeviceManager().getCurrentAudioDevice();
+    look (host, 1);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int cycle = 0; cycle < 48 * 30; ++cycle)
+            server.runCycle (1024, [] (jack_nframes_t) { return 0.0f; });
+
+        look (host, 1);
+    }
+
+    EXPECT_EQ (host.getDeviceManager().getCurrentAudioDevice(), device);
 }

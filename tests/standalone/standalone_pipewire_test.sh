@@ -12,7 +12,8 @@
 #     themselves and the tone is measured again.
 #  3. ALSA's default device, which pipewire-alsa makes two PipeWire streams, with WirePlumber
 #     linking them to a virtual source and sink: the tone played into that source is measured
-#     and the outputs are silent.
+#     and the outputs are silent; after another server restart the streams come back and the
+#     tone is measured again.
 #
 # Always stops what it started; about 45 s.
 #
@@ -138,9 +139,10 @@ stop_server
 start_server desk
 start_app env JACK_DEFAULT_SERVER="grundvik-none-$$" "$app"
 check --via alsa
-# Not checked here: the ALSA streams after a server restart. Run alone the app's streams come
-# back and are linked; inside the whole suite they were, twice, not there 20 s after the
-# restart, for a reason not yet found. The JACK interface's restart above is checked.
+# Depending on how PipeWire goes away, the framework's ALSA thread either stops or spins on
+# failed reads it takes for xruns; either way the app must notice and open the streams again.
+restart_server desk
+check --via alsa
 
 kill -0 "$app_pid" 2>/dev/null || fail "the app died: $(tail -20 "$work/app.log")"
 echo "standalone_pipewire_test: PipeWire's JACK and ALSA interfaces, period changes and server restarts all work"
