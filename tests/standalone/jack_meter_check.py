@@ -68,16 +68,16 @@ class Player:
             self.recorded_frames += frames
 
     def connect_to(self, app_client):
+        # The app registers its ports one by one (on a server that has just come back too).
         deadline = time.monotonic() + 20
-        while not self.client.get_ports(f"{app_client}:in_") or not self.client.get_ports(f"{app_client}:out_"):
+        while True:
+            inputs = self.client.get_ports(f"{app_client}:in_", is_input=True)
+            outputs = self.client.get_ports(f"{app_client}:out_", is_output=True)
+            if len(inputs) >= 2 and len(outputs) >= 2:
+                break
             if time.monotonic() > deadline:
-                fail(f"the Standalone registered no ports as {app_client!r}: {[p.name for p in self.client.get_ports()]}")
+                fail(f"expected two inputs and two outputs as {app_client!r}, found {[p.name for p in self.client.get_ports()]}")
             time.sleep(0.1)
-
-        inputs = self.client.get_ports(f"{app_client}:in_", is_input=True)
-        outputs = self.client.get_ports(f"{app_client}:out_", is_output=True)
-        if len(inputs) < 2 or len(outputs) < 2:
-            fail(f"expected two inputs and two outputs, found {[p.name for p in inputs + outputs]}")
 
         # Only this client feeds the Standalone: it connected itself to the dummy capture.
         for port in inputs:
