@@ -18,14 +18,16 @@ kind=$1
 shift
 jobs=${GRUNDVIK_JOBS:-2}
 
-# Line tables are all a sanitizer report needs, and they keep the framework's compile fast.
+# Line tables are all a sanitizer report needs, and they keep the framework's compile fast. -O1
+# is the optimisation the sanitizers' own documentation suggests (reports keep their frames)
+# and compiles the framework about a quarter faster than -O2; the suites run a little slower.
 common=(
   -G Ninja
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DCMAKE_C_COMPILER=clang-14
   -DCMAKE_CXX_COMPILER=clang++-14
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
   -DGRUNDVIK_BUILD_BENCH=OFF
   -DGRUNDVIK_BUILD_TESTS=ON
   -DGRUNDVIK_BUILD_TOOLS=ON
@@ -33,6 +35,12 @@ common=(
   # the shared objects clang links the instrumented plug-ins as.
   -DGRUNDVIK_STATIC_IMAGE_LIBRARIES=OFF
 )
+
+# Nothing these builds make ships, so they link with LLVM's linker where it is installed (the
+# set-up installs it): several times faster than the system's on instrumented programs.
+if command -v ld.lld >/dev/null; then
+  common+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+fi
 
 case "$kind" in
   asan)

@@ -21,8 +21,8 @@ packages=(
   zlib1g-dev libjpeg-dev libpng-dev libflac-dev libvorbis-dev libogg-dev
   # the analyser: loudness (EBU R128), MP3 decoding, JSON; GNU parallel for its across-machines test
   libebur128-dev nlohmann-json3-dev libmpg123-dev parallel
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev time
+  # tests and benchmarks (LLVM's linker links the test programs and the sanitizer builds)
+  libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev lld time
   lilv-utils xvfb xauth x11-utils imagemagick sox openssl python3
   # the analyser's catalogue page: a strict HTML parser, and a headless browser to drive it
   python3-html5lib chromium

@@ -59,6 +59,25 @@ def connect_over_alsa(player):
     return inputs, outputs
 
 
+def wait_until_the_graph_runs(player, seconds=15):
+    """Right after a server restart, PipeWire can take a moment before the graph with the app's
+    new streams in it runs at its pace (the player then hears a second of audio in several).
+    Measuring starts once a whole second of audio has gone through in about a second; a graph
+    that never gets there fails the check."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        with player.lock:
+            before = player.recorded_frames
+        time.sleep(1.0)
+        with player.lock:
+            ran = player.recorded_frames - before
+        if ran >= 0.8 * player.client.samplerate:
+            with player.lock:
+                player.recorded_frames = 0
+            return
+    fail(f"the PipeWire graph with the Standalone in it did not run at its pace within {seconds} s")
+
+
 def force_quantum(size):
     run("pw-metadata", "-n", "settings", "0", "clock.force-quantum", str(size))
 
@@ -80,6 +99,7 @@ def main():
         inputs, outputs = player.connect_to("Grundvik")
     else:
         inputs, outputs = connect_over_alsa(player)
+    wait_until_the_graph_runs(player)
     print(f"pipewire_meter_check: playing into {inputs}, recording {outputs} at {player.client.samplerate} Hz")
 
     phases = [("silencio", 0.0, "dark", None)] if args.silence_first else []
