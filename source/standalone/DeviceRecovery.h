@@ -49,8 +49,9 @@ public:
     static constexpr int looksBeforeStopped = 3;
     /** Looks from one attempt to open a device to the next. */
     static constexpr int looksBetweenAttempts = 2;
-    /** How many times faster than its clock a device may deliver audio over a look (a late look
-        sees the blocks queued meanwhile) before it counts as failing. */
+    /** How many times faster than its clock a device may deliver audio between two looks
+        (devices deliver in bursts, and a look may fall between them) before it counts as
+        failing. */
     static constexpr double fastestPlausibleSpeed = 4.0;
 
 private:
