@@ -1,5 +1,7 @@
 #include "DeviceRecovery.h"
 
+#include "JackDeviceType.h"
+
 DeviceRecovery::DeviceRecovery (StandaloneDeviceManager& deviceManager,
                                 const SilentOutputCallback& audio,
                                 const juce::PropertySet& settingsToRead,
@@ -85,7 +87,7 @@ bool DeviceRecovery::runsFasterThanItsClock (juce::AudioIODevice& device,
     // Looks taken in quick succession (the user reopening a device, tests) say nothing.
     constexpr double shortestLookMilliseconds = 250.0;
 
-    if (device.getTypeName() == "JACK" || millisecondsSinceLastLook < shortestLookMilliseconds)
+    if (device.getTypeName() == JackDeviceType::typeName || millisecondsSinceLastLook < shortestLookMilliseconds)
         return false;
 
     const auto sampleRate = device.getCurrentSampleRate();

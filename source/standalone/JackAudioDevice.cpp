@@ -1,5 +1,6 @@
 #include "JackAudioDevice.h"
 
+#include "JackDeviceType.h"
 #include "JackPorts.h"
 #include "text/TextUtf8.h"
 
@@ -44,7 +45,7 @@ JackAudioDevice::JackAudioDevice (const JackLibrary& library,
                                   const juce::String& outputDeviceName,
                                   int numInputPorts,
                                   int numOutputPorts)
-    : juce::AudioIODevice (outputDeviceName.isNotEmpty() ? outputDeviceName : inputDeviceName, "JACK")
+    : juce::AudioIODevice (outputDeviceName.isNotEmpty() ? outputDeviceName : inputDeviceName, JackDeviceType::typeName)
     , jack (library)
     , inputName (inputDeviceName)
     , outputName (outputDeviceName)

@@ -4,7 +4,7 @@
 #include "JackPorts.h"
 
 JackDeviceType::JackDeviceType (std::vector<LibraryLoader> librariesToTry, int numInputPorts, int numOutputPorts)
-    : juce::AudioIODeviceType ("JACK")
+    : juce::AudioIODeviceType (typeName)
     , libraries (std::move (librariesToTry))
     , numInputs (numInputPorts)
     , numOutputs (numOutputPorts)

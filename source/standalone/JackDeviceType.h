@@ -26,6 +26,9 @@ public:
         is called when the type looks, and what it gives must outlive the type and its devices. */
     using LibraryLoader = const JackLibrary* (*) ();
 
+    /** The type's name, which its devices carry too. */
+    static constexpr const char* typeName = "JACK";
+
     /** Looks for a server through the libraries in turn; the devices it makes register the
         given numbers of input and output ports. */
     JackDeviceType (std::vector<LibraryLoader> librariesToTry, int numInputPorts, int numOutputPorts);

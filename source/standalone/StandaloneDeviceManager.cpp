@@ -32,7 +32,7 @@ void StandaloneDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::Aud
         juce::AudioDeviceManager::createAudioDeviceTypes (types);
 
         for (int index = types.size(); --index >= 0;)
-            if (types.getUnchecked (index)->getTypeName() == "JACK")
+            if (types.getUnchecked (index)->getTypeName() == JackDeviceType::typeName)
                 types.remove (index);
 
         // PipeWire's own JACK library after the system's, for a PipeWire desk whose libjack
@@ -54,7 +54,7 @@ void StandaloneDeviceManager::putRunningJackFirst (juce::OwnedArray<juce::AudioI
     {
         auto* type = types.getUnchecked (index);
 
-        if (type->getTypeName() != "JACK")
+        if (type->getTypeName() != JackDeviceType::typeName)
             continue;
 
         // The JACK type lists the server's clients as its devices, so it has none without a
@@ -82,8 +82,8 @@ bool StandaloneDeviceManager::retryPreferredDevices (const juce::XmlElement* sav
 
     // JACK is preferred as at start, unless the user chose otherwise.
     if (savedChoice == nullptr)
-        if (auto* jack = findTypeNamed ("JACK"); jack != nullptr && hasDevices (*jack))
-            setCurrentAudioDeviceType ("JACK", false);
+        if (auto* jack = findTypeNamed (JackDeviceType::typeName); jack != nullptr && hasDevices (*jack))
+            setCurrentAudioDeviceType (JackDeviceType::typeName, false);
 
     if (getCurrentAudioDevice() == nullptr)
         initialise (inputChannelsNeeded, outputChannelsNeeded, savedChoice, true);
