@@ -52,7 +52,7 @@ if [ "${1:-}" = --arm64 ] || [ "${1:-}" = --arm64-kernels ]; then
       libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
       libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libcurl4-openssl-dev
       libjack-jackd2-dev zlib1g-dev libjpeg-dev libpng-dev libflac-dev libvorbis-dev libogg-dev
-      libebur128-dev libmpg123-dev libgmock-dev libbenchmark-dev
+      libebur128-dev libmpg123-dev libdbus-1-dev libgmock-dev libbenchmark-dev
     )
   fi
   packages+=(g++-aarch64-linux-gnu qemu-user "${arm64_libraries[@]/%/:arm64}")
