@@ -4,10 +4,11 @@
 # qemu-aarch64, which ctest uses as the cross-compiling emulator.
 #
 #   scripts/arm64.sh          everything: set up (setup.sh --arm64), build every product, test
-#                             and benchmark program, run the whole test suite but the soak under
-#                             emulation (the analyser's JSON compared with this machine's own
-#                             build included), write the arm64 .deb and tarballs to dist/ beside the
-#                             amd64 ones (scripts/package.sh arm64) and check them
+#                             and benchmark program, run the whole test suite under emulation
+#                             but the soak and the tests on a JACK or PipeWire server (the
+#                             analyser's JSON compared with this machine's own build
+#                             included), write the arm64 .deb and tarballs to dist/ beside
+#                             the amd64 ones (scripts/package.sh arm64) and check them
 #   scripts/arm64.sh engine   what CI runs: the band filters' kernels, NEON included, against
 #                             the reference on the engine's test cases (band_filter_tests, label
 #                             kernels), from the test's own project (tests/engine/kernels) in
@@ -60,7 +61,12 @@ else
   cmake --build "$build" --parallel "$jobs"
   # Under emulation each test takes some ten times as long as on the machine itself, and far
   # more where it computes in floating point; the soak's hour of audio is left to ARM hardware.
-  ctest --test-dir "$build" --output-on-failure --timeout 3000 --no-tests=error --parallel "$jobs" -LE soak
+  # So are the tests that make the app a client of this machine's own JACK or PipeWire server
+  # (labels jack, pipewire): a JACK client shares memory and a metadata database with a server
+  # of its own build, and an arm64 client of the x86-64 server crashes on them.
+  echo "arm64: the soak and the tests on a JACK or PipeWire server are left to ARM hardware (linux.yml)" >&2
+  ctest --test-dir "$build" --output-on-failure --timeout 3000 --no-tests=error --parallel "$jobs" \
+    -LE 'soak|jack|pipewire'
   "$root/scripts/package.sh" arm64
   "$root/tests/packaging/check_packages.sh" "$root/dist" "$build/tests/host/host_tests" arm64
 fi

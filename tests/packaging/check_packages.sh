@@ -158,7 +158,7 @@ build_dir=$(cd "$(dirname "$host_tests")" && pwd)
 while [ "$build_dir" != / ] && [ ! -f "$build_dir/CMakeCache.txt" ]; do build_dir=$(dirname "$build_dir"); done
 mkdir -p "$work/plain-debug"
 while IFS= read -r -d '' debug_file; do
-    objcopy --decompress-debug-sections "$debug_file" "$work/plain-debug/$(basename "$debug_file")"
+    "${binutils}objcopy" --decompress-debug-sections "$debug_file" "$work/plain-debug/$(basename "$debug_file")"
 done < <(find "$work/debug" -name '*.debug' -print0)
 path_leaks=$(grep -rlF -e "$root" -e "$build_dir" "$work/deb" "$work/plain-debug" | sed "s|^$work/||" | tr '\n' ' ' || true)
 if [ -z "$path_leaks" ]; then
@@ -170,7 +170,7 @@ fi
 package_version=$(dpkg-deb -f "$deb" Version)
 mkdir -p "$work/version-home"
 for program in grundvik grundvik-analyse; do
-    answer=$(HOME=$work/version-home timeout 60 env -u DISPLAY "$work/deb/usr/bin/$program" --version 2>&1 || true)
+    answer=$(HOME=$work/version-home timeout 60 env -u DISPLAY "${run[@]}" "$work/deb/usr/bin/$program" --version 2>&1 || true)
     if [ "$answer" = "$program $package_version" ]; then
         pass "$program --version: $answer"
     else
