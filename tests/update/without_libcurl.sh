@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a test program as on a machine without libcurl: in a mount namespace of its own, every
-# libcurl file the dynamic loader knows of is covered by an empty file, and so is every one in
-# the multiarch library folders, which the machine's loader cache leaves out for other
+# libcurl file the dynamic loader knows of is covered by an empty file, once, and so is every
+# one in the multiarch library folders, which the machine's loader cache leaves out for other
 # architectures (an arm64 test program run under emulation loads /usr/lib/aarch64-linux-gnu's).
 # Creating the namespace needs root; elsewhere the test is reported as skipped (exit 77).
 #
@@ -14,8 +14,9 @@ if ! unshare --mount true 2>/dev/null; then
 fi
 
 exec unshare --mount sh -c '
-    for library in $(/sbin/ldconfig -p | awk "/libcurl/ { print \$NF }") /lib/*/libcurl*.so* /usr/lib/*/libcurl*.so*; do
-        [ -e "$library" ] || continue
-        mount --bind /dev/null "$(readlink -f "$library")"
+    for library in $({ /sbin/ldconfig -p | awk "/libcurl/ { print \$NF }"
+                       ls /lib/*/libcurl*.so* /usr/lib/*/libcurl*.so* 2>/dev/null; } |
+                     xargs -r readlink -e | sort -u); do
+        mount --bind /dev/null "$library"
     done
     exec "$@"' without_libcurl "$@"
