@@ -1,8 +1,10 @@
 # What `cmake --install` puts where on Linux (component "grundvik"), and the Debian package
-# that CPack makes of it. scripts/package.sh drives both and adds the portable tarball.
+# that CPack makes of it. scripts/package.sh drives both and adds the portable tarball, whose
+# install.sh, uninstall.sh and README this writes too (cmake/FormatTexts.cmake).
 #
-#   /usr/lib/vst3/Grundvik.vst3, /usr/lib/lv2/Grundvik.lv2   the plug-ins
-#   /usr/bin/grundvik, /usr/bin/grundvik-analyse               the Standalone, the analyser
+#   /usr/lib/vst3/Grundvik.vst3, /usr/lib/lv2/Grundvik.lv2   the plug-ins, where the table of
+#   /usr/bin/grundvik                                          formats puts them (Standalone)
+#   /usr/bin/grundvik-analyse                                  the analyser
 #   /usr/share/applications, /usr/share/icons/hicolor          the desktop entry and its icons
 #   /usr/share/man/man1                                         manual pages
 #   /usr/share/doc/grundvik                                     copyright and changelog
@@ -10,10 +12,17 @@
 # The installed binaries are stripped; their debug information goes to separate files under
 # <build>/debug-info/usr/lib/debug, where gdb finds it by the debug link once it is unpacked
 # in /.
-if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT TARGET Grundvik_VST3 OR NOT TARGET Grundvik_LV2
-   OR NOT TARGET Grundvik_Standalone OR NOT TARGET grundvik-analyse)
+include(cmake/FormatTexts.cmake)
+grundvik_plugin_formats(linux_formats SHIPPED_ON Linux)
+
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT TARGET grundvik-analyse)
     return()
 endif()
+foreach(format IN LISTS linux_formats)
+    if(NOT TARGET Grundvik_${format})
+        return()
+    endif()
+endforeach()
 
 set(packaging_sources "${CMAKE_SOURCE_DIR}/packaging")
 set(packaging_output "${CMAKE_BINARY_DIR}/packaging")
@@ -30,6 +39,9 @@ function(grundvik_gzip source destination)
 endfunction()
 
 set(GRUNDVIK_VERSION ${PROJECT_VERSION})
+# The formats' names and folders in the manual page, the package's description and the tarball.
+grundvik_format_texts()
+grundvik_configure_tarball_files("${packaging_output}/tarball")
 set(man_pages)
 foreach(page grundvik grundvik-analyse)
     configure_file("${packaging_sources}/man/${page}.1" "${packaging_output}/${page}.1" @ONLY)
@@ -86,13 +98,29 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     "${packaging_sources}/man/grundvik-analyse.1"
     "${CMAKE_SOURCE_DIR}/LICENSE")
 
-# What goes where.
-install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Grundvik_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
-        DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS ${component})
-install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Grundvik_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
-        DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS ${component})
-install(PROGRAMS "$<TARGET_FILE:Grundvik_Standalone>" DESTINATION bin RENAME grundvik ${component})
+# What goes where: each format to its folder in the table (a plug-in's bundle whole, the
+# Standalone as a program), then the analyser. A plug-in's shared library and the programs are
+# stripped below.
+set(shared_objects)
+set(executables)
+foreach(format IN LISTS linux_formats)
+    grundvik_format_get(${format} KIND kind)
+    grundvik_format_get(${format} LINUX_FOLDER folder)
+    grundvik_format_get(${format} LINUX_NAME name)
+
+    if(kind STREQUAL "plugin")
+        grundvik_format_get(${format} LINUX_LIBRARY library)
+        string(REPLACE "@MACHINE@" "${JUCE_TARGET_ARCHITECTURE}" library "${library}")
+        install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Grundvik_${format},JUCE_PLUGIN_ARTEFACT_FILE>>"
+                DESTINATION ${folder} USE_SOURCE_PERMISSIONS ${component})
+        list(APPEND shared_objects "${folder}/${name}/${library}")
+    else()
+        install(PROGRAMS "$<TARGET_FILE:Grundvik_${format}>" DESTINATION ${folder} RENAME ${name} ${component})
+        list(APPEND executables "${folder}/${name}")
+    endif()
+endforeach()
 install(TARGETS grundvik-analyse RUNTIME DESTINATION bin ${component})
+list(APPEND executables bin/grundvik-analyse)
 install(FILES "${packaging_sources}/linux/com.orvenhal.Grundvik.desktop" DESTINATION share/applications ${component})
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/resources/icons/hicolor" DESTINATION share/icons ${component})
 install(FILES ${man_pages} DESTINATION share/man/man1 ${component})
@@ -106,10 +134,8 @@ install(CODE "
     set(GRUNDVIK_INSTALLED_ROOT \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
     set(GRUNDVIK_DEBUG_INFO_DIR \"${CMAKE_BINARY_DIR}/debug-info/usr/lib/debug/usr\")
     set(GRUNDVIK_OBJCOPY \"${CMAKE_OBJCOPY}\")
-    set(GRUNDVIK_SHARED_OBJECTS
-        lib/vst3/Grundvik.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux/Grundvik.so
-        lib/lv2/Grundvik.lv2/libGrundvik.so)
-    set(GRUNDVIK_EXECUTABLES bin/grundvik bin/grundvik-analyse)
+    set(GRUNDVIK_SHARED_OBJECTS ${shared_objects})
+    set(GRUNDVIK_EXECUTABLES ${executables})
     include(\"${CMAKE_SOURCE_DIR}/cmake/SplitDebugInfo.cmake\")
     " ${component})
 
@@ -129,7 +155,7 @@ set(CPACK_PACKAGE_NAME grundvik)
 set(CPACK_PACKAGE_VENDOR "${GRUNDVIK_COMPANY_NAME}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${GRUNDVIK_COMPANY_NAME} <${GRUNDVIK_COMPANY_EMAIL}>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "low-end balance analyser (VST3, LV2 and standalone)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "low-end balance analyser (${PLUGIN_FORMAT_LIST})")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_OUTPUT_FILE_PREFIX "${CMAKE_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES FALSE)
@@ -156,7 +182,7 @@ the input level, splits 30, 50, 70 and 90 Hz into four steep bands, compares
 each band's smoothed level with a target and shows the difference on four LEDs
 of a hardware-styled panel. The audio passes through untouched.
 
-This package contains the VST3 and LV2 plug-ins, the standalone application
+This package contains the ${PLUGIN_FORMAT_NAMES} plug-ins, the standalone application
 (which listens to an ALSA or JACK input) and grundvik-analyse, which runs the
 same analysis on audio files (WAV, AIFF, FLAC, Ogg Vorbis, MP3).")
 

@@ -34,14 +34,24 @@ function(grundvik_configure_shipped_binaries shared_code_target)
         target_link_options(${shared_code_target}_Standalone PRIVATE -Wl,--exclude-libs,ALL)
     endif()
 
-    foreach(format VST3 LV2)
-        string(TOLOWER ${format} map_name)
-        set(map "${CMAKE_SOURCE_DIR}/cmake/exports/${map_name}.map")
+    # Each plug-in exports its format's entry points (cmake/PluginFormats.cmake) and keeps
+    # everything else inside, so that nothing it carries (the framework, the C++ runtime, image
+    # libraries) can clash with a host.
+    grundvik_plugin_formats(plugin_formats KIND plugin BUILT_ON Linux)
 
-        if(TARGET ${shared_code_target}_${format})
-            target_link_options(${shared_code_target}_${format} PRIVATE "-Wl,--version-script=${map}")
-            set_property(TARGET ${shared_code_target}_${format} APPEND PROPERTY LINK_DEPENDS "${map}")
+    foreach(format IN LISTS plugin_formats)
+        if(NOT TARGET ${shared_code_target}_${format})
+            continue()
         endif()
+
+        grundvik_format_get(${format} ENTRY_POINTS entry_points)
+        string(TOLOWER ${format} map_name)
+        set(map "${CMAKE_BINARY_DIR}/exports/${map_name}.map")
+        list(JOIN entry_points ";\n        " globals)
+        file(CONFIGURE OUTPUT "${map}" CONTENT
+             "/* The ${format} library's entry points (cmake/PluginFormats.cmake). */\n{\n    global:\n        ${globals};\n    local:\n        *;\n};\n")
+        target_link_options(${shared_code_target}_${format} PRIVATE "-Wl,--version-script=${map}")
+        set_property(TARGET ${shared_code_target}_${format} APPEND PROPERTY LINK_DEPENDS "${map}")
     endforeach()
 endfunction()
 

@@ -55,17 +55,22 @@ trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$dist/$deb" "$work/deb"
 
 stage=$work/$name
-mkdir -p "$stage/vst3" "$stage/lv2" "$stage/licenses"
-cp -a "$work/deb/usr/lib/vst3/Grundvik.vst3" "$stage/vst3/"
-cp -a "$work/deb/usr/lib/lv2/Grundvik.lv2" "$stage/lv2/"
+mkdir -p "$stage/licenses"
+# Each plug-in's bundle, in a folder named like its folder in the package (lib/vst3 -> vst3/),
+# where the tarball's install.sh (written by the build from the same table) looks for it.
+plugins=$(cmake -DPLATFORM=Linux -DKIND=plugin -DFIELDS="LINUX_FOLDER;LINUX_NAME" -P "$root/cmake/PluginFormats.cmake")
+while IFS='|' read -r folder bundle; do
+  mkdir -p "$stage/${folder##*/}"
+  cp -a "$work/deb/usr/$folder/$bundle" "$stage/${folder##*/}/"
+done <<<"$plugins"
 cp -a "$work/deb/usr/bin" "$stage/bin"
 mkdir -p "$stage/share"
 cp -a "$work/deb/usr/share/applications" "$work/deb/usr/share/icons" "$work/deb/usr/share/man" "$stage/share/"
-cp "$root/packaging/tarball/install.sh" "$root/packaging/tarball/uninstall.sh" "$stage/"
+cp "$build/packaging/tarball/install.sh" "$build/packaging/tarball/uninstall.sh" "$stage/"
 cp "$root/LICENSE" "$stage/"
 cp "$work/deb/usr/share/doc/grundvik/copyright" "$stage/licenses/THIRD-PARTY-NOTICES"
 cp /usr/share/common-licenses/GPL-3 /usr/share/common-licenses/Apache-2.0 "$stage/licenses/"
-cp "$root/packaging/tarball/README" "$stage/"
+cp "$build/packaging/tarball/README" "$stage/"
 
 reproducible_tar() {
     tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \

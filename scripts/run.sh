@@ -7,11 +7,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" Grundvik_All grundvik-analyse
 
 artefacts="$root/build/Grundvik_artefacts/Release"
-mkdir -p "$HOME/.vst3" "$HOME/.lv2"
-rm -rf "$HOME/.vst3/Grundvik.vst3" "$HOME/.lv2/Grundvik.lv2"
-cp -R "$artefacts/VST3/Grundvik.vst3" "$HOME/.vst3/"
-cp -R "$artefacts/LV2/Grundvik.lv2" "$HOME/.lv2/"
-echo "Installed $HOME/.vst3/Grundvik.vst3 and $HOME/.lv2/Grundvik.lv2"
+# Every plug-in to the user's folder for its format (cmake/PluginFormats.cmake).
+plugins=$(cmake -DPLATFORM=Linux -DKIND=plugin -DFIELDS="ARTEFACT;LINUX_USER_FOLDER" -P "$root/cmake/PluginFormats.cmake")
+while IFS='|' read -r artefact folder; do
+  bundle=$(basename "$artefact")
+  mkdir -p "$HOME/$folder"
+  rm -rf "${HOME:?}/$folder/$bundle"
+  cp -R "$artefacts/$artefact" "$HOME/$folder/"
+  echo "Installed $HOME/$folder/$bundle"
+done <<<"$plugins"
 echo "Standalone: $artefacts/Standalone/Grundvik"
 echo
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Makes the macOS installer: one component package per bundle (pkgbuild), each installed into
 # the system-wide folder where hosts and the Finder look, joined into one product archive
-# (productbuild) that lets the user leave any of them out:
+# (productbuild) that lets the user leave any of them out. The bundles, their folders and their
+# packages' names are those the table of formats ships on macOS (cmake/PluginFormats.cmake):
 #
 #   Grundvik.component -> /Library/Audio/Plug-Ins/Components
 #   Grundvik.vst3      -> /Library/Audio/Plug-Ins/VST3
 #   Grundvik.app       -> /Applications
+#
+# packaging/macos/distribution.xml.in offers each package as a choice (the release tests check
+# it against the table).
 #
 # With MACOS_DEVELOPER_ID_INSTALLER set (a "Developer ID Installer: ..." identity in the
 # keychain) the product archive is signed; the bundles must have been signed before.
@@ -44,9 +48,11 @@ component() {
            "$work/packages/grundvik-$name.pkg"
 }
 
-component au "$artefacts/AU/Grundvik.component" /Library/Audio/Plug-Ins/Components
-component vst3 "$artefacts/VST3/Grundvik.vst3" /Library/Audio/Plug-Ins/VST3
-component app "$artefacts/Standalone/Grundvik.app" /Applications
+formats=$(cmake -DPLATFORM=macOS -DFIELDS="MACOS_PACKAGE;MACOS_ARTEFACT;MACOS_FOLDER" -P "$root/cmake/PluginFormats.cmake")
+# The table arrives on descriptor 3, so that no tool in the loop can read it from standard input.
+while IFS='|' read -r name artefact location <&3; do
+  component "$name" "$artefacts/$artefact" "$location"
+done 3<<<"$formats"
 
 sed "s|@VERSION@|$version|g" "$sources/distribution.xml.in" >"$work/distribution.xml"
 cp "$root/LICENSE" "$work/resources/LICENSE.txt"

@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-/** The plug-in bundles the host tests load: the ones this build made, or, when the package
-    checks set GRUNDVIK_TEST_VST3_BUNDLE and GRUNDVIK_TEST_LV2_BUNDLE, the ones unpacked from a
-    package, so that the shipped binaries get the same tests. */
+/** The plug-in bundles the host tests load: the ones this build made (GRUNDVIK_<FORMAT>_BUNDLE,
+    one for each plug-in format in cmake/PluginFormats.cmake), or, when the package checks set
+    GRUNDVIK_TEST_<FORMAT>_BUNDLE, the ones unpacked from a package, so that the shipped
+    binaries get the same tests. */
 namespace BundlesUnderTest
 {
 inline std::string fromEnvironment (const char* variable, const char* builtBundle)

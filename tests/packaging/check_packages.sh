@@ -76,26 +76,36 @@ else
 fi
 
 # --- the shipped binaries ------------------------------------------------------------------
-vst3_so=usr/lib/vst3/Grundvik.vst3/Contents/$machine-linux/Grundvik.so
-lv2_so=usr/lib/lv2/Grundvik.lv2/libGrundvik.so
+# The plug-ins, where the table of formats (cmake/PluginFormats.cmake) puts them: each one's
+# bundle and shared library in the package, its folder in the tarball and in a user's home, and
+# the entry points it alone may export.
 standalone=usr/bin/grundvik
 analyser=usr/bin/grundvik-analyse
 
 common_libraries="libc.so.6 libm.so.6 libfreetype.so.6 libfontconfig.so.1 $loader"
 declare -A allowed_needed=(
-    [$vst3_so]="$common_libraries"
-    [$lv2_so]="$common_libraries"
     [$standalone]="$common_libraries libasound.so.2"
 )
-declare -A entry_points=(
-    [$vst3_so]="GetPluginFactory ModuleEntry ModuleExit"
-    [$lv2_so]="lv2_descriptor lv2ui_descriptor"
-)
+declare -A entry_points=()
+plugin_libraries=() plugin_names=() bundle_variables=() tarball_bundles=() installed_libraries=()
+plugins=$(cmake -DPLATFORM=Linux -DKIND=plugin -DMACHINE="$machine" \
+    -DFIELDS="FORMAT;LINUX_FOLDER;LINUX_NAME;LINUX_LIBRARY;LINUX_USER_FOLDER;ENTRY_POINTS" -P "$root/cmake/PluginFormats.cmake")
+while IFS='|' read -r format folder bundle library user_folder exports; do
+    so=usr/$folder/$bundle/$library
+    plugin_libraries+=("$so")
+    plugin_names+=("$format")
+    allowed_needed[$so]=$common_libraries
+    entry_points[$so]=$exports
+    bundle_variables+=("GRUNDVIK_TEST_${format}_BUNDLE=$work/deb/usr/$folder/$bundle")
+    tarball_bundles+=("${folder##*/}/$bundle")
+    installed_libraries+=("$user_folder/$bundle/$library")
+done <<<"$plugins"
+[ ${#plugin_libraries[@]} -gt 0 ] || { echo "check_packages: no Linux plug-ins in the table of formats" >&2; exit 1; }
 # Plug-in hosting and file readers: none of it is used by what ships.
 unwanted_symbols='VST3PluginFormat|LV2PluginFormat|VST3PluginInstance|lv2_host::|PluginDirectoryScanner|FlacAudioFormat|OggVorbisAudioFormat|MP3AudioFormat|WavAudioFormat|AiffAudioFormat|AudioFormatManager|AudioFormatReader|FLAC__|ov_open|vorbis_|mpg123_|lilv_'
 
 highest_glibc="0"
-for binary in "$vst3_so" "$lv2_so" "$standalone" "$analyser"; do
+for binary in "${plugin_libraries[@]}" "$standalone" "$analyser"; do
     file=$work/deb/$binary
     needed=$(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
     echo "  $binary: $(stat -c %s "$file") bytes; NEEDED: $needed"
@@ -188,10 +198,8 @@ else
     fail "lv2info cannot read the unpacked LV2 bundle: $(tail -5 "$work/lv2info.txt")"
 fi
 
-if GRUNDVIK_TEST_VST3_BUNDLE=$work/deb/usr/lib/vst3/Grundvik.vst3 \
-   GRUNDVIK_TEST_LV2_BUNDLE=$work/deb/usr/lib/lv2/Grundvik.lv2 \
-   "${run[@]}" "$host_tests" >"$work/host-tests.txt" 2>&1; then
-    pass "host tests pass with the unpacked VST3 and LV2: $(grep -o 'PASSED.*' "$work/host-tests.txt")"
+if env "${bundle_variables[@]}" "${run[@]}" "$host_tests" >"$work/host-tests.txt" 2>&1; then
+    pass "host tests pass with the unpacked ${plugin_names[*]}: $(grep -o 'PASSED.*' "$work/host-tests.txt")"
 else
     cat "$work/host-tests.txt" >&2
     fail "host tests fail with the unpacked bundles"
@@ -201,14 +209,14 @@ fi
 mkdir -p "$work/tar" "$work/home"
 tar -xzf "$tarball" -C "$work/tar"
 unpacked=$(find "$work/tar" -mindepth 1 -maxdepth 1 -type d)
-for file in install.sh uninstall.sh LICENSE licenses/THIRD-PARTY-NOTICES vst3/Grundvik.vst3 lv2/Grundvik.lv2 bin/grundvik bin/grundvik-analyse; do
+for file in install.sh uninstall.sh LICENSE licenses/THIRD-PARTY-NOTICES "${tarball_bundles[@]}" bin/grundvik bin/grundvik-analyse; do
     [ -e "$unpacked/$file" ] || fail "the tarball lacks $file"
 done
 cmp -s "$unpacked/bin/grundvik" "$work/deb/$standalone" || fail "the tarball's Standalone differs from the package's"
 
 before=$(cd "$work/home" && find . | sort)
 if HOME=$work/home XDG_DATA_HOME="" PATH=/usr/bin:/bin "$unpacked/install.sh" >"$work/install.txt" 2>&1; then
-    for file in .vst3/Grundvik.vst3/Contents/$machine-linux/Grundvik.so .lv2/Grundvik.lv2/manifest.ttl \
+    for file in "${installed_libraries[@]}" \
                 .local/bin/grundvik .local/bin/grundvik-analyse .local/share/applications/com.orvenhal.Grundvik.desktop \
                 .local/share/icons/hicolor/256x256/apps/grundvik.png .local/share/man/man1/grundvik-analyse.1.gz; do
         [ -e "$work/home/$file" ] || fail "install.sh did not install $file"

@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
-"""Runs scripts/release/macos-package.sh on Linux, with stand-ins for Apple's pkgbuild,
-productbuild and ditto that record what they are given, and checks the installer it describes:
+"""Runs scripts/release/macos-package.sh and macos-sign.sh on Linux, with stand-ins for Apple's
+pkgbuild, productbuild, ditto and codesign that record what they are given, and checks the
+installer and the signatures they make against the table of formats (cmake/PluginFormats.cmake):
 
-- each bundle is packaged with a component description that parses, keeps it from being
-  relocated and names the bundle that is really in the package's root;
-- each bundle goes to the folder where hosts and the Finder look for it;
+- each bundle the table ships on macOS is packaged, once, with a component description that
+  parses, keeps it from being relocated and names the bundle that is really in the package's
+  root, under the table's package name;
+- each bundle goes to the table's folder, where hosts and the Finder look for it;
 - the distribution is well-formed XML whose package references are exactly the packages built,
-  with the version given and the oldest macOS the build targets (CMAKE_OSX_DEPLOYMENT_TARGET);
+  with the version given and the oldest macOS the build targets (CMAKE_OSX_DEPLOYMENT_TARGET),
+  and a choice for each;
 - the product archive is signed exactly when an installer identity is given;
-- a missing bundle stops the script.
+- a missing bundle stops the script;
+- every bundle is signed with the hardened runtime and a time stamp, with the entitlements the
+  table names, and its signature verified;
+- the macOS workflow builds every format's target, checks both slices of every bundle and puts
+  every bundle in its zip.
 
 The XML and property-list files in packaging/macos are checked with xmllint and plistlib too.
 
@@ -24,12 +31,12 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
+import yaml
+
+import plugin_formats
+
 VERSION = "1.2.3"
-INSTALL_LOCATIONS = {
-    ".component": "/Library/Audio/Plug-Ins/Components",
-    ".vst3": "/Library/Audio/Plug-Ins/VST3",
-    ".app": "/Applications",
-}
+WORKFLOW = ".github/workflows/macos.yml"
 
 # Each stand-in appends one JSON line to $STUB_LOG: its arguments and, since the script removes
 # its work folder when it ends, the inputs it was pointed at as they were then.
@@ -47,6 +54,8 @@ elif name == "pkgbuild":
     record["component_plist"] = pathlib.Path(value("--component-plist")).read_text()
     record["root_listing"] = listing(value("--root"))
     pathlib.Path(args[-1]).write_text("package")
+elif name == "codesign":
+    record["entitlements"] = value("--entitlements")
 elif name == "productbuild":
     record["distribution"] = pathlib.Path(value("--distribution")).read_text()
     record["packages"] = listing(value("--package-path"))
@@ -72,42 +81,48 @@ def deployment_target(root):
     return match.group(1)
 
 
-def make_bundles(artefacts, skip=None):
-    for folder, bundle, executable in (("AU", "Grundvik.component", "Contents/MacOS/Grundvik"),
-                                       ("VST3", "Grundvik.vst3", "Contents/MacOS/Grundvik"),
-                                       ("Standalone", "Grundvik.app", "Contents/MacOS/Grundvik")):
-        if bundle == skip:
+def make_bundles(artefacts, formats, skip=None):
+    for entry in formats:
+        bundle = artefacts / entry["MACOS_ARTEFACT"]
+        if bundle.name == skip:
             continue
-        path = artefacts / folder / bundle / executable
+        path = bundle / "Contents" / "MacOS" / "Grundvik"
         path.parent.mkdir(parents=True)
         path.write_bytes(b"\xcf\xfa\xed\xfe")
-        (artefacts / folder / bundle / "Contents" / "Info.plist").write_text("<plist/>")
+        (bundle / "Contents" / "Info.plist").write_text("<plist/>")
 
 
-def run_package_script(root, work, installer_identity=None, skip=None):
+def run_release_script(root, work, formats, script, arguments, installer_identity=None, skip=None):
     stubs = work / "stubs"
     stubs.mkdir()
-    for tool in ("pkgbuild", "productbuild", "ditto"):
+    for tool in ("pkgbuild", "productbuild", "ditto", "codesign"):
         (stubs / tool).write_text(f"#!{sys.executable}\n" + STUB)
         (stubs / tool).chmod(0o755)
     artefacts = work / "artefacts"
-    make_bundles(artefacts, skip)
+    make_bundles(artefacts, formats, skip)
     log = work / "log.jsonl"
     environment = dict(os.environ, PATH=f"{stubs}:{os.environ['PATH']}", STUB_LOG=str(log))
     environment.pop("MACOS_DEVELOPER_ID_INSTALLER", None)
     if installer_identity:
         environment["MACOS_DEVELOPER_ID_INSTALLER"] = installer_identity
-    result = subprocess.run(["bash", str(root / "scripts/release/macos-package.sh"), str(artefacts),
-                             str(work / "out"), VERSION], env=environment, capture_output=True, text=True)
+    result = subprocess.run(["bash", str(root / "scripts" / "release" / script), *arguments(artefacts)],
+                            env=environment, capture_output=True, text=True)
     calls = [json.loads(line) for line in log.read_text().splitlines()] if log.exists() else []
     return result, calls
+
+
+def run_package_script(root, work, formats, installer_identity=None, skip=None):
+    return run_release_script(root, work, formats, "macos-package.sh",
+                              lambda artefacts: [str(artefacts), str(work / "out"), VERSION],
+                              installer_identity, skip)
 
 
 def option(args, name):
     return args[args.index(name) + 1] if name in args else None
 
 
-def check_components(calls, findings):
+def check_components(calls, formats, findings):
+    locations = {pathlib.PurePath(f["MACOS_ARTEFACT"]).name: f["MACOS_FOLDER"] for f in formats}
     identifiers = {}
     for call in (c for c in calls if c["tool"] == "pkgbuild"):
         args = call["args"]
@@ -122,12 +137,13 @@ def check_components(calls, findings):
                         f"component description names {entry.get('RootRelativeBundlePath')}, the root holds {bundle}")
         findings.expect(entry.get("BundleIsRelocatable") is False, f"{bundle} may be relocated by the installer")
         findings.expect(f"{bundle}/Contents/MacOS/Grundvik" in call["root_listing"], f"{bundle} lost its executable")
-        location = INSTALL_LOCATIONS.get(pathlib.PurePath(bundle).suffix)
+        location = locations.get(bundle)
         findings.expect(option(args, "--install-location") == location,
                         f"{bundle} installs to {option(args, '--install-location')}, not {location}")
         findings.expect(option(args, "--version") == VERSION, f"{bundle} packaged as version {option(args, '--version')}")
         identifiers[option(args, "--identifier")] = pathlib.PurePath(args[-1]).name
-    findings.expect(len(identifiers) == 3, f"three component packages with their own identifiers: {identifiers}")
+    expected = {f"com.orvenhal.grundvik.{f['MACOS_PACKAGE']}": f"grundvik-{f['MACOS_PACKAGE']}.pkg" for f in formats}
+    findings.expect(identifiers == expected, f"component packages {identifiers}, the table ships {expected}")
     return identifiers
 
 
@@ -171,29 +187,73 @@ def check_files(root, findings):
                     "the Standalone may not listen to its input under the hardened runtime")
 
 
+def check_signing(root, formats, findings):
+    identity = "Developer ID Application: Orvenhal (TEAMID1234)"
+    with tempfile.TemporaryDirectory() as folder:
+        result, calls = run_release_script(root, pathlib.Path(folder), formats, "macos-sign.sh",
+                                           lambda artefacts: [identity, str(artefacts)])
+        if not findings.expect(result.returncode == 0, f"macos-sign.sh failed: {result.stderr}"):
+            return
+        signed, verified = {}, set()
+        for call in calls:
+            args = call["args"]
+            bundle = str(pathlib.PurePath(args[-1]).relative_to(pathlib.Path(folder) / "artefacts"))
+            if "--verify" in args:
+                verified.add(bundle)
+                continue
+            findings.expect(option(args, "--sign") == identity and "--timestamp" in args and option(args, "--options") == "runtime",
+                            f"{bundle} signed without the identity, a time stamp or the hardened runtime: {args}")
+            signed[bundle] = call["entitlements"]
+        expected = {f["MACOS_ARTEFACT"]: str(root / "packaging" / "macos" / f["MACOS_ENTITLEMENTS"]) if f["MACOS_ENTITLEMENTS"] else None
+                    for f in formats}
+        findings.expect(signed == expected, f"signed {signed}, the table ships {expected}")
+        findings.expect(verified == set(expected), f"signatures verified: {sorted(verified)}")
+        for entitlements in filter(None, expected.values()):
+            findings.expect(pathlib.Path(entitlements).is_file(), f"no entitlements file {entitlements}")
+
+
+def check_workflow(root, formats, findings):
+    """The steps that list the products by hand must list every format the table ships."""
+    workflow = yaml.safe_load((root / WORKFLOW).read_text(encoding="utf-8"))
+    steps = [step.get("run", "") for job in workflow["jobs"].values() for step in job.get("steps", [])]
+    for marker, what, names in (("GRUNDVIK_UNIVERSAL_BINARY=ON", "builds", lambda f: f"Grundvik_{f['FORMAT']}"),
+                                ("lipo -archs", "checks both slices of", lambda f: f"$ARTEFACTS/{f['MACOS_ARTEFACT']}/"),
+                                ("ditto -c -k", "zips", lambda f: f"$ARTEFACTS/{f['MACOS_ARTEFACT']}")):
+        matching = [script for script in steps if marker in script]
+        if not findings.expect(len(matching) == 1, f"{WORKFLOW}: one step with {marker}, found {len(matching)}"):
+            continue
+        for entry in formats:
+            findings.expect(names(entry) in matching[0], f"{WORKFLOW} never {what} {entry['FORMAT']} ({names(entry)})")
+
+
 def main():
     root = pathlib.Path(sys.argv[1]).resolve()
+    formats = plugin_formats.shipped_on(root, "macOS")
     findings = Findings()
     check_files(root, findings)
 
     for identity in (None, "Developer ID Installer: Orvenhal (TEAMID1234)"):
         with tempfile.TemporaryDirectory() as folder:
-            result, calls = run_package_script(root, pathlib.Path(folder), installer_identity=identity)
+            result, calls = run_package_script(root, pathlib.Path(folder), formats, installer_identity=identity)
             if findings.expect(result.returncode == 0, f"macos-package.sh failed: {result.stderr}"):
-                identifiers = check_components(calls, findings)
+                identifiers = check_components(calls, formats, findings)
                 check_product(root, calls, identifiers, identity, findings)
 
     with tempfile.TemporaryDirectory() as folder:
-        result, calls = run_package_script(root, pathlib.Path(folder), skip="Grundvik.vst3")
+        result, calls = run_package_script(root, pathlib.Path(folder), formats, skip="Grundvik.vst3")
         findings.expect(result.returncode != 0 and "Grundvik.vst3" in result.stderr,
                         f"a missing bundle must stop the script naming it: {result.returncode} {result.stderr}")
         findings.expect(not any(c["tool"] == "productbuild" for c in calls), "an installer was made without the VST3")
+
+    check_signing(root, formats, findings)
+    check_workflow(root, formats, findings)
 
     for item in findings.items:
         print(f"check_macos_installer: {item}")
     if findings.items:
         return 1
-    print("check_macos_installer: installer description, component packages and signing options as expected")
+    print(f"check_macos_installer: installer, component packages, signatures and workflow as expected for "
+          f"{', '.join(f['FORMAT'] for f in formats)}")
     return 0
 
 

@@ -7,7 +7,9 @@ allows (there is no Inno Setup compiler here):
   the script never reads (a misspelt name would silently fall back);
 - each artefact the script takes from the build is one the workflow's build step knows
   ($ARTEFACTS/...), and each file it takes from the repository exists;
-- the VST3 goes to Common Files\\VST3, where hosts look;
+- it installs exactly the formats the table of formats (cmake/PluginFormats.cmake) ships on
+  Windows, each to the table's folder (the VST3 to Common Files\\VST3, where hosts look);
+- the workflow checks every one of them for the C++ runtime's DLLs and puts it in its zip;
 - components named by files and icons are declared;
 - a script with non-ASCII text starts with a UTF-8 byte order mark, without which the compiler
   reads it as ANSI and the installer shows mangled accents.
@@ -19,6 +21,8 @@ import re
 import sys
 
 import yaml
+
+import plugin_formats
 
 ISS = "packaging/windows/Grundvik.iss"
 WORKFLOW = ".github/workflows/windows.yml"
@@ -57,6 +61,11 @@ def iscc_call(root):
     return None, None
 
 
+def workflow_steps(root):
+    workflow = yaml.safe_load((root / WORKFLOW).read_text(encoding="utf-8"))
+    return [step.get("run", "") for job in workflow["jobs"].values() for step in job.get("steps", [])]
+
+
 def main():
     root = pathlib.Path(sys.argv[1]).resolve()
     raw = (root / ISS).read_bytes()
@@ -84,7 +93,7 @@ def main():
     parts = sections(text)
     components = {parameters(e).get("Name") for e in parts.get("Components", [])}
     script_folder = (root / ISS).parent
-    vst3_destinations = []
+    installed = {}
     for section in ("Files", "Icons"):
         for entry in parts.get(section, []):
             fields = parameters(entry)
@@ -97,16 +106,25 @@ def main():
             if artefact:
                 path = artefact.group(1).replace("\\", "/")
                 expect(f"$ARTEFACTS/{path}" in job_script, f"takes {path} from the build, which the workflow never names")
-                if path.endswith(".vst3"):
-                    vst3_destinations.append(fields.get("DestDir", ""))
+                installed.setdefault(path, []).append(fields.get("DestDir", ""))
             elif not source.startswith("{"):
                 expect((script_folder / source.replace("\\", "/")).exists(), f"source {source} does not exist")
 
     licence = re.search(r"^LicenseFile=(.+)$", text, re.M)
     expect(licence is not None and (script_folder / licence.group(1).strip().replace("\\", "/")).exists(),
            "the licence file is missing")
-    expect(len(vst3_destinations) == 1 and vst3_destinations[0].startswith("{commoncf64}\\VST3\\"),
-           f"the VST3 bundle goes to {vst3_destinations}, not Common Files\\VST3")
+    formats = plugin_formats.shipped_on(root, "Windows")
+    expected = {f["WINDOWS_ARTEFACT"]: [f["WINDOWS_FOLDER"]] for f in formats}
+    expect(installed == expected, f"installs {installed} from the build, the table of formats ships {expected}")
+
+    # The workflow's steps that list the products by hand.
+    for marker, what in (("dumpbin", "checks for the C++ runtime's DLLs"), ("7z a", "zips")):
+        step = next((script for script in workflow_steps(root) if marker in script), None)
+        if step is None:
+            findings.append(f"{WORKFLOW}: no step runs {marker}")
+            continue
+        for entry in formats:
+            expect(f"$ARTEFACTS/{entry['WINDOWS_ARTEFACT']}" in step, f"{WORKFLOW} never {what} {entry['FORMAT']}")
 
     for finding in findings:
         print(f"check_windows_installer: {finding}")
