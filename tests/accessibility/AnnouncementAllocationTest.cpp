@@ -1,6 +1,6 @@
 // The AT-SPI bridge hears the panel's live readings on the refresh tick: noting them must not
 // allocate, or the tick would. The global allocation functions of this test binary are
-// replaced by counting ones (support/AllocationCounter.h).
+// replaced by counting ones (support/AllocationCounter.cpp).
 
 #include "accessibility/linux/AtspiEventEmitter.h"
 #include "editor/ZarvCanvas.h"

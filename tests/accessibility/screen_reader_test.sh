@@ -27,6 +27,7 @@ done
 "$python" -c "import pyatspi, jack, numpy, PIL" 2>/dev/null || fail "python3-pyatspi, python3-jack-client, python3-numpy or python3-pil is missing"
 
 . "$here/../support/xvfb.sh"
+. "$here/../support/jack_server.sh"
 . "$here/accessibility_session.sh"
 
 . "$here/../support/private_shm.sh"
@@ -37,43 +38,25 @@ enter_private_shm "$0" "$@"
 enter_private_session "$0" "$@"
 
 app_pid=""
-jack_pid=""
 launcher_pid=""
 XVFB_PID=""
 
 cleanup() {
     stop_process "$app_pid"
-    stop_process "$jack_pid"
+    stop_jack_server
     stop_process "$launcher_pid"
     stop_process "$XVFB_PID"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-server_answers() {
-    "$python" -c "
-import jack, sys
-try:
-    jack.Client('grundvik-sonda', servername='$server', no_start_server=True).close()
-except jack.JackError:
-    sys.exit(1)" 2>/dev/null
-}
-
 start_accessibility_bus
 start_xvfb "$work/xvfb.log"
 display=$XVFB_DISPLAY
 make_private_home "$HOME"
 
-server="grundvik-a11y-$$-$RANDOM"
-export JACK_NO_AUDIO_RESERVATION=1
-jackd --name "$server" --no-realtime --timeout 5000 -d dummy -r 48000 -p 1024 -C 2 -P 2 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-for _ in $(seq 1 100); do
-    server_answers && break
-    kill -0 "$jack_pid" 2>/dev/null || fail "jackd exited: $(tail -5 "$work/jackd.log")"
-    sleep 0.1
-done
-server_answers || fail "the JACK server did not come up"
+start_jack_server grundvik-a11y "$work/jackd.log"
+server=$JACK_SERVER
 
 XDG_CONFIG_HOME="$HOME/.config" DISPLAY=":$display" JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 \
     "$app" >"$work/app.log" 2>&1 &

@@ -1,6 +1,6 @@
 // Counts the heap allocations made on this thread while the panel's refresh tick runs. The
 // global allocation functions of this test binary are replaced by counting ones
-// (support/AllocationCounter.h).
+// (support/AllocationCounter.cpp).
 
 #include "editor/ZarvCanvas.h"
 #include "engine/ZarvAudioProcessor.h"

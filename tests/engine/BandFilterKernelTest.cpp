@@ -5,6 +5,7 @@
 // analysis chain's: an 8th-order low-pass at 120 Hz and the four bands' 12th-order edges, fed
 // the processor's kinds of signals in its chunks, with denormals flushed as in processBlock.
 
+#include "TestSignals.h"
 #include "engine/BandFilterBank.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,11 @@
 #include <tuple>
 #include <vector>
 
+using namespace engine_test;
+
 namespace
 {
 using Kernel = BandFilterBank::Kernel;
-
-constexpr Kernel fastKernels[] { Kernel::scalar, Kernel::sse2, Kernel::avx2, Kernel::avx512, Kernel::neon };
 
 /** Each band's edges, weight exponent and window length, as the processor designs them. */
 constexpr float lowerEdgeHz[] { 23.423294f, 44.75214f, 61.794754f, 85.13878f };
@@ -32,73 +33,13 @@ constexpr double windowLengthSec[] { 0.75, 0.375, 0.25, 0.187 };
 /** The chunk the processor hands the filter bank at most. */
 constexpr int maxChunkSamples = 8192;
 
-enum class Signal
+/** The analysis signal, the channels already mixed, scaled by a gain. */
+std::vector<float> makeAnalysisSignal (TestSignal signal, double sampleRate, float gain)
 {
-    noise,
-    impulses,
-    burst50Hz,
-    silence,
-    denormal,
-    fullScaleSquare
-};
+    auto samples = mixedDown (makeTestSignal (signal, sampleRate));
 
-const char* nameOf (Signal signal)
-{
-    switch (signal)
-    {
-        case Signal::noise:
-            return "noise";
-        case Signal::impulses:
-            return "impulses";
-        case Signal::burst50Hz:
-            return "burst50Hz";
-        case Signal::silence:
-            return "silence";
-        case Signal::denormal:
-            return "denormal";
-        case Signal::fullScaleSquare:
-            return "fullScaleSquare";
-    }
-
-    return "";
-}
-
-/** 0.3 s of the analysis signal (the channels already mixed), scaled by a gain. */
-std::vector<float> makeSignal (Signal signal, double sampleRate, float gain)
-{
-    std::vector<float> samples (static_cast<std::size_t> (0.3 * sampleRate));
-    juce::Random random (4711);
-
-    for (std::size_t n = 0; n < samples.size(); ++n)
-    {
-        const auto i = static_cast<int> (n);
-        const auto seconds = i / sampleRate;
-        float x = 0.0f;
-
-        switch (signal)
-        {
-            case Signal::noise:
-                x = 2.0f * random.nextFloat() - 1.0f;
-                break;
-            case Signal::impulses:
-                x = i % 997 == 3 ? (i % 2 == 0 ? 0.5f : -0.5f) : 0.0f;
-                break;
-            case Signal::burst50Hz:
-                // 0.1 s at 50 Hz, then a tail decaying towards the float floor.
-                x = static_cast<float> ((seconds < 0.1 ? 1.0 : std::exp (-(seconds - 0.1) / 0.004)) * 0.9 * std::sin (juce::MathConstants<double>::twoPi * 50.0 * seconds));
-                break;
-            case Signal::silence:
-                break;
-            case Signal::denormal:
-                x = (2.0f * random.nextFloat() - 1.0f) * 1.0e-39f;
-                break;
-            case Signal::fullScaleSquare:
-                x = std::fmod (seconds * 45.0, 1.0) < 0.5 ? 1.0f : -1.0f;
-                break;
-        }
-
-        samples[n] = x * gain;
-    }
+    for (auto& sample : samples)
+        sample *= gain;
 
     return samples;
 }
@@ -164,17 +105,9 @@ std::vector<double> analyse (Kernel kernel, const std::vector<float>& input, dou
     return trace;
 }
 
-using SignalRateBlock = std::tuple<Signal, double, int>;
-
 class BandFilterKernelTest : public testing::TestWithParam<SignalRateBlock>
 {
 };
-
-std::string describe (const testing::TestParamInfo<SignalRateBlock>& info)
-{
-    return std::string (nameOf (std::get<0> (info.param))) + "_" + std::to_string (static_cast<int> (std::get<1> (info.param)))
-           + "Hz_block" + std::to_string (std::get<2> (info.param));
-}
 } // namespace
 
 TEST_P (BandFilterKernelTest, MatchesTheReferenceBitForBit)
@@ -184,7 +117,7 @@ TEST_P (BandFilterKernelTest, MatchesTheReferenceBitForBit)
     // The input gain walks through its range with the cases, so each gain meets every signal.
     const float gains[] { 0.31622776f, 1.0f, 1.9952623f };
     const auto gain = gains[(static_cast<int> (signal) + blockSize) % 3];
-    const auto input = makeSignal (signal, sampleRate, gain);
+    const auto input = makeAnalysisSignal (signal, sampleRate, gain);
     const auto reference = analyse (Kernel::reference, input, sampleRate, blockSize);
 
     for (const auto kernel : fastKernels)
@@ -207,10 +140,11 @@ TEST_P (BandFilterKernelTest, MatchesTheReferenceBitForBit)
 
 INSTANTIATE_TEST_SUITE_P (AnalysisChain,
                           BandFilterKernelTest,
-                          testing::Combine (testing::Values (Signal::noise, Signal::impulses, Signal::burst50Hz, Signal::silence, Signal::denormal, Signal::fullScaleSquare),
-                                            testing::Values (44100.0, 48000.0, 96000.0),
-                                            testing::Values (1, 37, 512, 8192, 20000)),
-                          describe);
+                          testing::Combine (testing::ValuesIn (allTestSignals),
+                                            testing::ValuesIn (kernelTestRates),
+                                            testing::ValuesIn (kernelTestBlockSizes)),
+                          [] (const testing::TestParamInfo<SignalRateBlock>& info)
+                          { return nameOf (info.param); });
 
 TEST (BandFilterKernelTest, TheArchitecturesOwnKernelIsThere)
 {

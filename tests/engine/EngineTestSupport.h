@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSignals.h"
 #include "engine/ButterworthCascade.h"
 #include "engine/ZarvAudioProcessor.h"
 
@@ -19,18 +20,6 @@ namespace engine_test
             gain *= section.coefficients->getMagnitudeForFrequency (frequency, sampleRate);
 
         return gain;
-    }
-
-    /** Fills every channel of a stereo or mono buffer from a generator of (sample index, channel). */
-    inline juce::AudioBuffer<float> makeBuffer (int channels, int samples, const std::function<float (int, int)>& generator)
-    {
-        juce::AudioBuffer<float> buffer (channels, samples);
-
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (c, i, generator (i, c));
-
-        return buffer;
     }
 
     /** Feeds a whole signal in consecutive blocks of the given size (the last one shorter),
@@ -71,10 +60,5 @@ namespace engine_test
     inline void setPlain (juce::RangedAudioParameter& parameter, float value)
     {
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
-    }
-
-    inline float sine (int index, double frequency, double sampleRate, float amplitude)
-    {
-        return amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency * index / sampleRate));
     }
 } // namespace engine_test

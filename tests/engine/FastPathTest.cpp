@@ -18,81 +18,6 @@ namespace
 {
 using Kernel = BandFilterBank::Kernel;
 
-constexpr Kernel fastKernels[] { Kernel::scalar, Kernel::sse2, Kernel::avx2, Kernel::avx512, Kernel::neon };
-
-/** The signals, each 0.3 s of stereo: long enough to fill the pipelines and wrap the short
-    windows, short enough to run every combination. */
-enum class Signal
-{
-    noise,
-    impulses,
-    burst50Hz,
-    silence,
-    denormal,
-    fullScaleSquare
-};
-
-const char* nameOf (Signal signal)
-{
-    switch (signal)
-    {
-        case Signal::noise:
-            return "noise";
-        case Signal::impulses:
-            return "impulses";
-        case Signal::burst50Hz:
-            return "burst50Hz";
-        case Signal::silence:
-            return "silence";
-        case Signal::denormal:
-            return "denormal";
-        case Signal::fullScaleSquare:
-            return "fullScaleSquare";
-    }
-
-    return "";
-}
-
-juce::AudioBuffer<float> makeSignal (Signal signal, double sampleRate)
-{
-    const auto numSamples = static_cast<int> (0.3 * sampleRate);
-    juce::Random random (4711);
-
-    switch (signal)
-    {
-        case Signal::noise:
-            return makeBuffer (2, numSamples, [&] (int, int)
-                               { return 2.0f * random.nextFloat() - 1.0f; });
-
-        case Signal::impulses:
-            // Clicks of both signs on one channel, so the mix is half scale.
-            return makeBuffer (2, numSamples, [] (int i, int c)
-                               { return c == 0 && i % 997 == 3 ? (i % 2 == 0 ? 1.0f : -1.0f) : 0.0f; });
-
-        case Signal::burst50Hz:
-            // 0.1 s at 50 Hz, then a decaying tail that runs down towards the float floor.
-            return makeBuffer (2, numSamples, [sampleRate] (int i, int)
-                               {
-                                       const auto seconds = i / sampleRate;
-                                       const auto envelope = seconds < 0.1 ? 1.0 : std::exp (-(seconds - 0.1) / 0.004);
-                                       return static_cast<float> (envelope) * sine (i, 50.0, sampleRate, 0.9f); });
-
-        case Signal::silence:
-            return makeBuffer (2, numSamples, [] (int, int)
-                               { return 0.0f; });
-
-        case Signal::denormal:
-            return makeBuffer (2, numSamples, [&] (int, int)
-                               { return (2.0f * random.nextFloat() - 1.0f) * 1.0e-39f; });
-
-        case Signal::fullScaleSquare:
-            return makeBuffer (2, numSamples, [sampleRate] (int i, int c)
-                               { return std::fmod (i / sampleRate * (c == 0 ? 45.0 : 61.0), 1.0) < 0.5 ? 1.0f : -1.0f; });
-    }
-
-    return {};
-}
-
 struct Settings
 {
     int calibration = 1;
@@ -132,8 +57,7 @@ void feedAndRecord (ZarvAudioProcessor& processor, Trace& trace, const juce::Aud
               trace.published.push_back (processor.inputLevelDb.load());
 
               for (const auto deviation : deviations (processor))
-                  trace.published.push_back (deviation);
-          });
+                  trace.published.push_back (deviation); });
 }
 
 /** A processor running the given kernel. The host announces 512-sample blocks whatever it
@@ -186,9 +110,9 @@ void expectSameBits (const Trace& fast, const Trace& reference)
 }
 
 /** Runs the reference once and every kernel this machine has on the same input. */
-void expectEveryKernelMatchesTheReference (Signal signal, double sampleRate, int blockSize, Settings settings)
+void expectEveryKernelMatchesTheReference (TestSignal signal, double sampleRate, int blockSize, Settings settings)
 {
-    const auto input = makeSignal (signal, sampleRate);
+    const auto input = makeTestSignal (signal, sampleRate);
     const auto reference = analyse (Kernel::reference, input, sampleRate, blockSize, settings);
 
     for (const auto kernel : fastKernels)
@@ -202,19 +126,11 @@ void expectEveryKernelMatchesTheReference (Signal signal, double sampleRate, int
 }
 
 //==============================================================================
-using SignalRateBlock = std::tuple<Signal, double, int>;
-
 class EveryKernelMatchesTheReference : public testing::TestWithParam<SignalRateBlock>
 {
 };
 
-std::string describe (const testing::TestParamInfo<SignalRateBlock>& info)
-{
-    return std::string (nameOf (std::get<0> (info.param))) + "_" + std::to_string (static_cast<int> (std::get<1> (info.param)))
-           + "Hz_block" + std::to_string (std::get<2> (info.param));
-}
-
-class EverySettingMatchesTheReference : public testing::TestWithParam<std::tuple<int, int, Signal, int>>
+class EverySettingMatchesTheReference : public testing::TestWithParam<std::tuple<int, int, TestSignal, int>>
 {
 };
 } // namespace
@@ -227,10 +143,11 @@ TEST_P (EveryKernelMatchesTheReference, BitForBit)
 
 INSTANTIATE_TEST_SUITE_P (FastPath,
                           EveryKernelMatchesTheReference,
-                          testing::Combine (testing::Values (Signal::noise, Signal::impulses, Signal::burst50Hz, Signal::silence, Signal::denormal, Signal::fullScaleSquare),
-                                            testing::Values (44100.0, 48000.0, 96000.0),
-                                            testing::Values (1, 37, 512, 8192, 20000)),
-                          describe);
+                          testing::Combine (testing::ValuesIn (allTestSignals),
+                                            testing::ValuesIn (kernelTestRates),
+                                            testing::ValuesIn (kernelTestBlockSizes)),
+                          [] (const testing::TestParamInfo<SignalRateBlock>& info)
+                          { return nameOf (info.param); });
 
 TEST_P (EverySettingMatchesTheReference, BitForBit)
 {
@@ -247,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P (FastPath,
                           EverySettingMatchesTheReference,
                           testing::Combine (testing::Values (0, 1, 2),
                                             testing::Values (0, 1, 2),
-                                            testing::Values (Signal::noise, Signal::burst50Hz),
+                                            testing::Values (TestSignal::noise, TestSignal::burst50Hz),
                                             testing::Values (37, 20000)));
 
 TEST (FastPath, ReleaseAndPrepareClearTheFiltersLikeTheReference)
@@ -255,8 +172,8 @@ TEST (FastPath, ReleaseAndPrepareClearTheFiltersLikeTheReference)
     // A loud burst leaves energy in every filter; after releaseResources and a new
     // prepareToPlay (first at another rate, then back) both paths must start from silence
     // again and then agree on the next signal.
-    const auto burst = makeSignal (Signal::burst50Hz, 48000.0);
-    const auto noise = makeSignal (Signal::noise, 48000.0);
+    const auto burst = makeTestSignal (TestSignal::burst50Hz, 48000.0);
+    const auto noise = makeTestSignal (TestSignal::noise, 48000.0);
 
     const auto run = [&] (Kernel kernel)
     {
@@ -267,7 +184,7 @@ TEST (FastPath, ReleaseAndPrepareClearTheFiltersLikeTheReference)
 
         processor.releaseResources();
         processor.prepareToPlay (44100.0, 512);
-        feedAndRecord (processor, trace, makeSignal (Signal::impulses, 44100.0), 333);
+        feedAndRecord (processor, trace, makeTestSignal (TestSignal::impulses, 44100.0), 333);
 
         processor.releaseResources();
         processor.prepareToPlay (48000.0, 512);

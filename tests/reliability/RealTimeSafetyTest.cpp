@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
 #include "ReliabilityTestSupport.h"
+#include "support/AllocationCounter.h"
 
 #include <memory>
 #include <thread>

@@ -1,13 +1,13 @@
 // The Standalone's real-time path on JACK allocates nothing: a period from the server through
 // the JACK device (sliced when it is longer than the callback was prepared for), the silent
 // outputs, the processor's player and the processor. The global allocation functions of this
-// test binary are replaced by counting ones (tests/reliability/AllocationCounter.cpp).
+// test binary are replaced by counting ones (tests/support/AllocationCounter.cpp).
 
 #include "FakeJackServer.h"
 #include "JackDeviceType.h"
 #include "StandaloneProcessorHost.h"
 #include "engine/ZarvAudioProcessor.h"
-#include "reliability/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -31,28 +31,19 @@ enter_private_shm "$0" "$@"
 
 work=$(mktemp -d)
 app_pid=""
-jack_pid=""
 XVFB_PID=""
 
 . "$here/../support/xvfb.sh"
+. "$here/../support/jack_server.sh"
 
 cleanup() {
     stop_process "$app_pid"
-    stop_process "$jack_pid"
+    stop_jack_server
     stop_process "$XVFB_PID"
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-
-server_answers() {
-    JACK_DEFAULT_SERVER=$server "$python" -c "
-import jack, sys
-try:
-    jack.Client('grundvik-sonda', servername='$server', no_start_server=True).close()
-except jack.JackError:
-    sys.exit(1)" 2>/dev/null
-}
 
 start_app() {
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" DISPLAY=":$display" \
@@ -65,19 +56,8 @@ start_xvfb "$work/xvfb.log"
 display=$XVFB_DISPLAY
 make_private_home "$work/home"
 
-# A server of the test's own: the name keeps it apart from any server a user runs, the dummy
-# driver needs no sound card, without realtime it needs no privileges, and a long client
-# timeout keeps a busy machine (or a sanitizer build) from having a client thrown out.
-server="grundvik-test-$$-$RANDOM"
-export JACK_NO_AUDIO_RESERVATION=1
-jackd --name "$server" --no-realtime --timeout 5000 -d dummy -r 48000 -p 1024 -C 2 -P 2 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-for _ in $(seq 1 100); do
-    server_answers && break
-    kill -0 "$jack_pid" 2>/dev/null || fail "jackd exited: $(tail -5 "$work/jackd.log")"
-    sleep 0.1
-done
-server_answers || fail "the JACK server did not come up: $(tail -5 "$work/jackd.log")"
+start_jack_server grundvik-test "$work/jackd.log"
+server=$JACK_SERVER
 
 start_app
 geometry=$(wait_for_window "$display" "$app_pid" "$work/app.log") || exit 1
@@ -88,10 +68,9 @@ timeout 60 "$python" "$here/jack_meter_check.py" --server "$server" --display "$
 
 # The same app without a JACK server: ALSA, the panel, and no crash.
 stop_process "$app_pid"
-stop_process "$jack_pid"
 app_pid=""
-jack_pid=""
-server_answers && fail "the JACK server is still running"
+stop_jack_server
+jack_server_answers "$server" && fail "the JACK server is still running"
 
 start_app
 geometry=$(wait_for_window "$display" "$app_pid" "$work/app.log") || exit 1
@@ -110,7 +89,7 @@ plate = (np.abs(region[..., 0] - 0x26) <= 2) & (np.abs(region[..., 1] - 0x26) <=
 print(f"standalone_jack_test: without JACK, {int(plate.sum())} plate pixels on screen")
 sys.exit(0 if plate.sum() > 1500 else 1)
 PY
-server_answers && fail "the app started a JACK server of its own"
+jack_server_answers "$server" && fail "the app started a JACK server of its own"
 
 # Nothing on the terminal either, on a machine without sound devices: neither ALSA's library
 # ("ALSA lib seq_hw.c:... open /dev/snd/seq failed") nor JACK's looking for a server.

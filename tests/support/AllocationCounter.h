@@ -1,55 +1,41 @@
 #pragma once
 
-// Counts the heap allocations made on the calling thread while a function runs. Including this
-// header replaces the global allocation functions of the whole test binary with counting ones,
-// so exactly one source file of a binary may include it.
+/** Counts the heap allocations and deallocations that the current thread makes through the
+    global operator new and delete while an instance is alive.
 
-#include <cstdlib>
-#include <new>
+    A test binary that links `grundvik_allocation_counter` (AllocationCounter.cpp) has every
+    form of the global operator new and delete replaced by counting versions, so this sees the
+    framework's and the standard library's allocations as well as our own. Other threads are
+    not counted, so the framework's background threads cannot make a test flaky. Only binaries
+    of their own link it: every allocation of the binary goes through it.
+*/
+class ScopedAllocationCounter final
+{
+public:
+    /** Starts counting on this thread. Counters do not nest. */
+    ScopedAllocationCounter() noexcept;
+
+    /** Stops counting. */
+    ~ScopedAllocationCounter() noexcept;
+
+    /** Calls of any operator new since construction. */
+    long getAllocations() const noexcept;
+
+    /** Calls of any operator delete (with a non-null pointer) since construction. */
+    long getDeallocations() const noexcept;
+
+    ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
+    ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
+};
 
 namespace AllocationCounter
 {
-inline thread_local bool counting = false;
-inline thread_local long count = 0;
-
-inline void* allocate (std::size_t size)
-{
-    if (counting)
-        ++count;
-
-    if (auto* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-
-    throw std::bad_alloc();
-}
-
 /** Runs the function and returns how many allocations it made on this thread. */
 template <typename Function>
 long countAllocations (Function&& function)
 {
-    count = 0;
-    counting = true;
+    const ScopedAllocationCounter counter;
     function();
-    counting = false;
-    return count;
+    return counter.getAllocations();
 }
 } // namespace AllocationCounter
-
-void* operator new (std::size_t size) { return AllocationCounter::allocate (size); }
-void* operator new[] (std::size_t size) { return AllocationCounter::allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return AllocationCounter::allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
