@@ -199,7 +199,8 @@ else
 fi
 
 if env "${bundle_variables[@]}" "${run[@]}" "$host_tests" >"$work/host-tests.txt" 2>&1; then
-    pass "host tests pass with the unpacked ${plugin_names[*]}: $(grep -o 'PASSED.*' "$work/host-tests.txt")"
+    names=$(printf '%s, ' "${plugin_names[@]}")
+    pass "host tests pass with the unpacked ${names%, }: $(grep -o 'PASSED.*' "$work/host-tests.txt")"
 else
     cat "$work/host-tests.txt" >&2
     fail "host tests fail with the unpacked bundles"
