@@ -101,7 +101,8 @@ public:
         server.addProgram ("reproductor", 2, 0);
         host = std::make_unique<StandaloneProcessorHost> (
             settings,
-            [this] { return makeProcessor(); },
+            [this]
+            { return makeProcessor(); },
             [] (juce::OwnedArray<juce::AudioIODeviceType>& types)
             { types.add (new JackDeviceType ({ FakeJackServer::load }, 2, 2)); });
         wire();
@@ -139,8 +140,7 @@ private:
         return std::make_unique<ProbedProcessor> ([this]
                                                   {
                                                       ++blocksProbed;
-                                                      watch.loudestDuringProcessing = juce::jmax (watch.loudestDuringProcessing, loudestGrundvikOutput (server));
-                                                  });
+                                                      watch.loudestDuringProcessing = juce::jmax (watch.loudestDuringProcessing, loudestGrundvikOutput (server)); });
     }
 };
 
@@ -244,8 +244,7 @@ TEST (SilentOutputs, TheInputNeverReachesAnAlsaDevicesOutputs)
             return std::make_unique<ProbedProcessor> ([&]
                                                       {
                                                           if (device != nullptr)
-                                                              loudestDuringProcessing = juce::jmax (loudestDuringProcessing, device->loudestOutputNow());
-                                                      });
+                                                              loudestDuringProcessing = juce::jmax (loudestDuringProcessing, device->loudestOutputNow()); });
         },
         FakeAudio::Machine { { "hw:0" }, {} }.deviceTypes());
 
