@@ -29,9 +29,26 @@ IN_TOLERANCE_AMPLITUDE = 0.125  # a 50 Hz sine this strong reads within the 50 H
 READING = re.compile(r"^(30|50|70|90)Hz: (dentro de tolerancia|demasiado fuerte|demasiado débil), (\+|-)?\d+,\d dB$")
 
 
+# How long to wait for what the app does in answer to the test. A wait ends as soon as the
+# event or state arrives, so this only matters on a machine so loaded that the app is slow;
+# the test then takes longer instead of failing.
+EVENT_SECONDS = 30
+
+
 def fail(message):
     print(f"atspi_check: FAIL: {message}", file=sys.stderr)
     sys.exit(1)
+
+
+def eventually(condition, seconds=EVENT_SECONDS):
+    """Pumps the event loop until condition() holds or the time is up; returns whether it held."""
+    deadline = time.monotonic() + seconds
+    while True:
+        if condition():
+            return True
+        if time.monotonic() > deadline:
+            return False
+        pump(0.05)
 
 
 def pump(seconds):
@@ -258,9 +275,9 @@ def check_panel(args):
     # has really changed it.
     action = keys["Rápida"].queryAction()
     action.doAction(action_names(keys["Rápida"]).index("press"))
-    heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:checked" and name == "Respuesta: Rápida" and detail1 == 1, 5)
+    heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:checked" and name == "Respuesta: Rápida" and detail1 == 1, EVENT_SECONDS)
     check(heard is not None, "no checked event for Respuesta: Rápida", problems)
-    pump(0.3)
+    eventually(lambda: "checked" in states(keys["Rápida"]) and "checked" not in states(keys["Normal"]))
     check("checked" in states(keys["Rápida"]) and "checked" not in states(keys["Normal"]),
           f"after the press: Rápida {states(keys['Rápida'])}, Normal {states(keys['Normal'])}", problems)
     check(text_of(keys["Rápida"]) == "activado", f"Rápida reads {text_of(keys['Rápida'])!r} after the press", problems)
@@ -268,12 +285,12 @@ def check_panel(args):
     # The knob set through the Value interface, and back, so that the tone below reads as
     # loud as it is.
     gain.currentValue = -3.5
-    pump(0.3)
+    eventually(lambda: abs(knob.queryValue().currentValue + 3.5) < 1e-6 and Atspi.Value.get_text(knob) == "-3,5 dB")
     check(abs(knob.queryValue().currentValue + 3.5) < 1e-6, f"knob at {knob.queryValue().currentValue} after setting -3.5", problems)
     check(Atspi.Value.get_text(knob) == "-3,5 dB", f"the knob's value reads {Atspi.Value.get_text(knob)!r}", problems)
     check("valuetext:-3,5 dB" in knob.getAttributes(), f"the knob's attributes {knob.getAttributes()}", problems)
     gain.currentValue = 0.0
-    pump(0.3)
+    eventually(lambda: abs(knob.queryValue().currentValue) < 1e-6)
 
     # The keyboard: the window takes the focus, Tab moves it from the panel to the knob, then
     # to the first key. Each move is heard as a focus event.
@@ -289,25 +306,31 @@ def check_panel(args):
     seen_before = len(events.seen)
 
     subprocess.run(xdotool + ["key", "Tab"], env=env, check=True)
-    heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:focused" and name == "Compensación ganancia" and detail1 == 1, 5)
+    heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:focused" and name == "Compensación ganancia" and detail1 == 1, EVENT_SECONDS)
     check(heard is not None, "Tab: no focus event for the knob", problems)
+    eventually(lambda: any(kind == "focus:" for kind, *_ in events.seen[seen_before:]) and "focused" in states(knob))
     check(any(kind == "focus:" for kind, *_ in events.seen[seen_before:]), "Tab: no focus: event", problems)
     check("focused" in states(knob), f"knob states after Tab {states(knob)}", problems)
 
-    # The outline around the knob: the panel's white ring and blue halo, not the framework's yellow.
-    pump(0.3)
-    after = screenshot(args.display, args.window)
-    changed = np.any(np.abs(after - before) > 30, axis=2)
-    r, g, b = (after[..., channel] for channel in range(3))
-    yellow = changed & (r > 140) & (g > 140) & (b < 90) & (np.abs(r - g) < 50)
-    white = changed & (r > 200) & (g > 200) & (b > 200)
+    # The outline around the knob: the panel's white ring and blue halo, not the framework's
+    # yellow. The panel repaints on its own time: read the screen until the ring is there.
+    def outline():
+        after = screenshot(args.display, args.window)
+        changed = np.any(np.abs(after - before) > 30, axis=2)
+        r, g, b = (after[..., channel] for channel in range(3))
+        yellow = changed & (r > 140) & (g > 140) & (b < 90) & (np.abs(r - g) < 50)
+        white = changed & (r > 200) & (g > 200) & (b > 200)
+        return after, changed, yellow, white
+
+    eventually(lambda: outline()[3].sum() > 30, seconds=10)
+    after, changed, yellow, white = outline()
     print(f"atspi_check: focus outline: {int(changed.sum())} pixels changed, {int(white.sum())} white, {int(yellow.sum())} yellow")
     check(white.sum() > 30 and yellow.sum() == 0, "the knob's focus outline is not the panel's white ring", problems)
     if args.screenshots:
         Image.fromarray(after.astype(np.uint8)).save(f"{args.screenshots}/atspi-focus.png")
 
     subprocess.run(xdotool + ["key", "Tab"], env=env, check=True)
-    heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:focused" and name == "Respuesta: Rápida" and detail1 == 1, 5)
+    heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:focused" and name == "Respuesta: Rápida" and detail1 == 1, EVENT_SECONDS)
     check(heard is not None, "second Tab: no focus event for the first key", problems)
 
     # A tone: the 50 Hz lamp's reading changes, and a screen reader hears the new text.
@@ -315,11 +338,11 @@ def check_panel(args):
     player.connect()
     player.amplitude = IN_TOLERANCE_AMPLITUDE
     heard = events.wait_for(lambda kind, name, _, data: kind == "object:text-changed:insert" and name == "Indicador 50Hz"
-                            and "dentro de tolerancia" in str(data), 15)
+                            and "dentro de tolerancia" in str(data), EVENT_SECONDS)
     check(heard is not None, "the tone: no reading of the 50 Hz lamp within tolerance", problems)
     if heard:
         print(f"atspi_check: heard {heard}")
-    heard = events.wait_for(lambda kind, name, *_: kind == "object:property-change:accessible-value" and name == "Nivel de entrada", 5)
+    heard = events.wait_for(lambda kind, name, *_: kind == "object:property-change:accessible-value" and name == "Nivel de entrada", EVENT_SECONDS)
     check(heard is not None, "the tone: no value change of the meter", problems)
     check("dentro de tolerancia" in text_of(find("Indicador 50Hz", "label")), "the 50 Hz lamp does not read within tolerance", problems)
     player.close()
@@ -328,13 +351,13 @@ def check_panel(args):
     # and read like the panel, the dialog's lists by the labels beside them.
     opciones = find("Opciones", "push button")
     opciones.queryAction().doAction(0)
-    heard = events.wait_for(lambda kind, name, *_: kind == "window:create" and name == "menu", 5)
+    heard = events.wait_for(lambda kind, name, *_: kind == "window:create" and name == "menu", EVENT_SECONDS)
     check(heard is not None, "no window:create for the options menu", problems)
     items = [n for w in app for n in descendants(w) if n.getRoleName() == "menu item" and n.name == "Ajustes de audio…"]
     check(len(items) == 1, f"menu items {[n.name for w in app for n in descendants(w)]}", problems)
     if items:
         items[0].queryAction().doAction(action_names(items[0]).index("press"))
-        heard = events.wait_for(lambda kind, name, *_: kind == "window:create" and name == "Ajustes de audio", 5)
+        heard = events.wait_for(lambda kind, name, *_: kind == "window:create" and name == "Ajustes de audio", EVENT_SECONDS)
         check(heard is not None, "no window:create for the settings dialog", problems)
         dialogs = [w for w in app if w is not None and w.getRoleName() == "dialog" and w.name == "Ajustes de audio"]
         check(len(dialogs) == 1, f"windows {[describe(w) for w in app if w is not None]}", problems)
@@ -342,7 +365,7 @@ def check_panel(args):
             lists = [n.name for n in descendants(dialogs[0]) if n.getRoleName() == "combo box"]
             check("Tipo de dispositivo" in lists, f"the dialog's lists are named {lists}", problems)
             subprocess.run(["xdotool", "key", "Escape"], env={"DISPLAY": f":{args.display}"}, check=True)
-            heard = events.wait_for(lambda kind, *_: kind == "window:destroy", 5)
+            heard = events.wait_for(lambda kind, *_: kind == "window:destroy", EVENT_SECONDS)
             check(heard is not None, "no window:destroy when the dialog closed", problems)
 
     print("atspi_check: events heard:\n  " + events.summary())

@@ -96,14 +96,27 @@ public:
         for (auto& channel : outputData)
             outputPointers.push_back (channel.data());
 
+        renderingOutputs = &outputData;
+
         if (callback != nullptr)
             callback->audioDeviceIOCallbackWithContext (inputPointers.data(), ins, outputPointers.data(), outs, blockSize, {});
 
+        const auto loudest = loudestOutputNow();
+        renderingOutputs = nullptr;
+        return loudest;
+    }
+
+    /** While a block renders, the largest magnitude in the device's output buffers at this
+        moment: what a reader of the device's memory (a JACK client wired to the outputs) would
+        find if it looked now. 0 outside a block. */
+    float loudestOutputNow() const
+    {
         float loudest = 0.0f;
 
-        for (auto& channel : outputData)
-            for (auto sample : channel)
-                loudest = juce::jmax (loudest, std::abs (sample));
+        if (renderingOutputs != nullptr)
+            for (auto& channel : *renderingOutputs)
+                for (auto sample : channel)
+                    loudest = juce::jmax (loudest, std::abs (sample));
 
         return loudest;
     }
@@ -127,6 +140,7 @@ private:
     bool opened = false;
     juce::AudioIODeviceCallback* callback = nullptr;
     juce::int64 samplePosition = 0;
+    const std::vector<std::vector<float>>* renderingOutputs = nullptr;
 };
 
 /** A device type offering the named devices (none, to stand for a JACK server that is not

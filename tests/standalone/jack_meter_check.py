@@ -2,10 +2,15 @@
 what it sends out.
 
 Phases: silence, a 50 Hz tone at a level that puts that band within its tolerance, then the
-same tone 12 dB louder. After each phase a screenshot of the display must show the 50 Hz lamp
-dark, then green, then red, and the input meter filling further with each step. A second pair
-of ports records the Standalone's outputs all along: they must hold nothing but zeros. Exits
-non-zero on any failure; prints what it saw.
+same tone 12 dB louder. In each phase the display must come to show the 50 Hz lamp dark, then
+green, then red, and the input meter filling further with each step. A second pair of ports
+records the Standalone's outputs all along: they must hold nothing but zeros. Exits non-zero on
+any failure; prints what it saw.
+
+Nothing here depends on how quickly a busy machine gets round to things: each phase lasts at
+least PHASE_SECONDS of audio actually played through the Standalone (counted in the frames the
+recorder received, not in wall-clock time), and then the panel is read again and again until it
+shows what the phase expects, for up to SETTLE_SECONDS, before the check gives up.
 
     jack_meter_check.py --server NAME --display N --window "W H X Y" [--screenshots DIR]
 """
@@ -27,6 +32,7 @@ from PIL import Image
 IN_TOLERANCE_AMPLITUDE = 0.125
 TOO_LOUD_AMPLITUDE = 4 * IN_TOLERANCE_AMPLITUDE
 PHASE_SECONDS = 3.0
+SETTLE_SECONDS = 30.0
 
 # The panel's design space (1320 x 660): lamp centres and the input meter's bar.
 DESIGN_WIDTH = 1320
@@ -91,6 +97,29 @@ class Player:
             self.client.connect(port, recorder)
 
         return [p.name for p in inputs], [p.name for p in outputs]
+
+
+def recorded_frames(player):
+    with player.lock:
+        return player.recorded_frames
+
+
+def play_phase(player, display, window, path, amplitude, shows_expected, seconds=PHASE_SECONDS):
+    """Plays the amplitude for at least the given seconds of audio through the Standalone, then
+    reads the panel until shows_expected(reading) holds or SETTLE_SECONDS have passed; returns
+    the last reading (None if the panel was never found)."""
+    player.amplitude = amplitude
+    start_frames = recorded_frames(player)
+    deadline = time.monotonic() + SETTLE_SECONDS
+    while recorded_frames(player) - start_frames < seconds * player.client.samplerate and time.monotonic() < deadline:
+        time.sleep(0.1)
+
+    reading = None
+    while True:
+        reading = read_panel(screenshot(display, path), window)
+        if (reading is not None and shows_expected(reading)) or time.monotonic() > deadline:
+            return reading
+        time.sleep(0.25)
 
 
 def screenshot(display, path):
@@ -168,10 +197,10 @@ def main():
     phases = [("silencio", 0.0, "dark"), ("tono", IN_TOLERANCE_AMPLITUDE, "green"), ("fuerte", TOO_LOUD_AMPLITUDE, "red")]
     readings = []
     for name, amplitude, expected in phases:
-        player.amplitude = amplitude
-        time.sleep(PHASE_SECONDS)
         path = f"{args.screenshots}/standalone-jack-{name}.png" if args.screenshots else f"/tmp/grundvik-jack-{name}-{id(player)}.png"
-        reading = read_panel(screenshot(args.display, path), window)
+        previous = readings[-1][2]["meter"] if readings else None
+        reading = play_phase(player, args.display, window, path, amplitude,
+                             lambda r: r["lamps"][1] == expected and (previous is None or r["meter"] > previous))
         if reading is None:
             fail(f"{name}: the panel is not on screen")
         print(f"jack_meter_check: {name}: lamps {reading['lamps']}, meter {reading['meter']:.2f} full, banner pixels {reading['banner']}")
@@ -199,7 +228,7 @@ def main():
     if not (meters[0] < 0.02 and meters[1] > meters[0] + 0.1 and meters[2] > meters[1] + 0.2):
         problems.append(f"the meter did not follow the input: {meters}")
 
-    if seconds < len(phases) * PHASE_SECONDS * 0.8:
+    if seconds < len(phases) * PHASE_SECONDS:
         problems.append(f"only {seconds:.1f} s of the Standalone's output were recorded")
     if loudest != 0.0:
         problems.append(f"the Standalone's outputs carried sound: peak {loudest}")

@@ -24,9 +24,6 @@ import time
 
 import jack_meter_check as meter
 
-PHASE_SECONDS = 3.0
-
-
 def fail(message):
     print(f"pipewire_meter_check: {message}", file=sys.stderr)
     sys.exit(1)
@@ -108,11 +105,17 @@ def main():
     readings = []
     try:
         for name, amplitude, expected, quantum in phases:
-            player.amplitude = amplitude
             if quantum is not None:
                 force_quantum(quantum)
-            time.sleep(PHASE_SECONDS)
-            reading = meter.read_panel(meter.screenshot(args.display, f"/tmp/grundvik-pw-{name}-{id(player)}.png"), window)
+            # The meter must come to rest where the tone puts it; with a new period it must
+            # already be there (nothing lost, nothing re-prepared into silence), which the
+            # comparison below checks.
+            if expected == "dark":
+                shows_expected = lambda r: r["lamps"][1] == "dark" and r["meter"] < 0.02
+            else:
+                shows_expected = lambda r: r["lamps"][1] == expected and r["meter"] >= 0.1
+            reading = meter.play_phase(player, args.display, window, f"/tmp/grundvik-pw-{name}-{id(player)}.png",
+                                       amplitude, shows_expected)
             if reading is None:
                 fail(f"{name}: the panel is not on screen")
             print(f"pipewire_meter_check: {name} (period {player.client.blocksize}): lamps {reading['lamps']}, meter {reading['meter']:.2f} full")
@@ -141,7 +144,7 @@ def main():
         if name.startswith("tono-") and abs(meters[name] - meters["tono"]) > 0.05:
             problems.append(f"{name}: the meter moved from {meters['tono']:.2f} to {meters[name]:.2f} with the period")
 
-    if seconds < len(phases) * PHASE_SECONDS * 0.8:
+    if seconds < len(phases) * meter.PHASE_SECONDS:
         problems.append(f"only {seconds:.1f} s of the Standalone's output were recorded")
     if loudest != 0.0:
         problems.append(f"the Standalone's outputs carried sound: peak {loudest}")
