@@ -13,10 +13,10 @@ what it saw.
 """
 
 import argparse
+import pathlib
 import re
 import subprocess
 import sys
-import threading
 import time
 
 import numpy as np
@@ -24,20 +24,19 @@ import pyatspi
 from gi.repository import Atspi, GLib
 from PIL import Image
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import standalone_checks as checks  # noqa: E402
+
 APP_NAME = "Grundvik"
-IN_TOLERANCE_AMPLITUDE = 0.125  # a 50 Hz sine this strong reads within the 50 Hz tolerance
 READING = re.compile(r"^(30|50|70|90)Hz: (dentro de tolerancia|demasiado fuerte|demasiado débil), (\+|-)?\d+,\d dB$")
+
+verdict = checks.Verdict("atspi_check")
 
 
 # How long to wait for what the app does in answer to the test. A wait ends as soon as the
 # event or state arrives, so this only matters on a machine so loaded that the app is slow;
 # the test then takes longer instead of failing.
 EVENT_SECONDS = 30
-
-
-def fail(message):
-    print(f"atspi_check: FAIL: {message}", file=sys.stderr)
-    sys.exit(1)
 
 
 def eventually(condition, seconds=EVENT_SECONDS):
@@ -115,11 +114,6 @@ def describe(node):
     return "; ".join(parts)
 
 
-def check(condition, message, problems):
-    if not condition:
-        problems.append(message)
-
-
 class Events:
     """Collects the events a screen reader follows."""
 
@@ -161,61 +155,20 @@ class Events:
         return "\n  ".join(lines)
 
 
-class TonePlayer:
-    """A JACK client that plays a 50 Hz sine into the app's inputs."""
-
-    def __init__(self, server):
-        import jack
-
-        self.client = jack.Client("grundvik-lector", servername=server, no_start_server=True)
-        self.sources = [self.client.outports.register(f"senal_{n}") for n in (1, 2)]
-        self.amplitude = 0.0
-        self.position = 0
-        self.client.set_process_callback(self.process)
-        self.client.activate()
-
-    def process(self, frames):
-        times = (np.arange(frames) + self.position) / self.client.samplerate
-        signal = (self.amplitude * np.sin(2 * np.pi * 50.0 * times)).astype(np.float32)
-        self.position += frames
-        for port in self.sources:
-            port.get_array()[:] = signal
-
-    def connect(self):
-        deadline = time.monotonic() + 20
-        while len(self.client.get_ports(f"{APP_NAME}:in_", is_input=True)) < 2:
-            if time.monotonic() > deadline:
-                fail("the app registered no JACK inputs")
-            time.sleep(0.1)
-        inputs = self.client.get_ports(f"{APP_NAME}:in_", is_input=True)
-        for port in inputs:
-            for source in self.client.get_all_connections(port):
-                self.client.disconnect(source, port)
-        for source, port in zip(self.sources, inputs):
-            self.client.connect(source, port)
-
-    def close(self):
-        self.client.deactivate()
-        self.client.close()
-
-
-def screenshot(display, window):
-    path = f"/tmp/grundvik-atspi-{threading.get_ident()}.png"
-    subprocess.run(["import", "-display", f":{display}", "-window", "root", path], check=True, capture_output=True)
-    width, height, x, y = window
-    return np.asarray(Image.open(path).convert("RGB")).astype(int)[y : y + height, x : x + width]
+def screenshot(args):
+    """The app's window on the display, as integers (rows, columns, RGB)."""
+    return checks.window_pixels(checks.screenshot(args.display, f"/tmp/grundvik-atspi-{args.display}.png"), args.window)
 
 
 def check_panel(args):
-    problems = []
     app = find_app(20)
     if app is None:
-        fail("the app is not on the accessibility bus")
+        verdict.fail("the app is not on the accessibility bus")
 
     frames = [child for child in app if child is not None]
-    print(f"atspi_check: application {app.name!r} ({app.getRoleName()}), toolkit {app.get_toolkit_name()}, "
-          f"windows {[describe(w) for w in frames]}")
-    check(any(w.getRoleName() == "frame" and w.name == APP_NAME for w in frames), "no frame named Grundvik", problems)
+    verdict.say(f"application {app.name!r} ({app.getRoleName()}), toolkit {app.get_toolkit_name()}, "
+                f"windows {[describe(w) for w in frames]}")
+    verdict.check(any(w.getRoleName() == "frame" and w.name == APP_NAME for w in frames), "no frame named Grundvik")
 
     nodes = list(descendants(app))
     for node in nodes:
@@ -224,34 +177,34 @@ def check_panel(args):
     def find(name, role):
         matches = [n for n in nodes if n.name == name and n.getRoleName() == role]
         if len(matches) != 1:
-            fail(f"expected one {role} {name!r}, found {len(matches)}")
+            verdict.fail(f"expected one {role} {name!r}, found {len(matches)}")
         return matches[0]
 
     panel = find("Grundvik", "panel")
-    check(panel.description == "Analizador de graves", f"panel description {panel.description!r}", problems)
+    verdict.check(panel.description == "Analizador de graves", f"panel description {panel.description!r}")
 
     # The lamps: labels whose text is the reading; shown, not reachable by Tab.
     for band in ("30Hz", "50Hz", "70Hz", "90Hz"):
         lamp = find(f"Indicador {band}", "label")
         reading = text_of(lamp)
-        check(reading is not None and READING.match(reading) and reading.startswith(band), f"lamp {band} reads {reading!r}", problems)
-        check({"showing", "visible", "enabled"} <= states(lamp), f"lamp {band} states {states(lamp)}", problems)
-        check("focusable" not in states(lamp), f"lamp {band} is focusable", problems)
+        verdict.check(reading is not None and READING.match(reading) and reading.startswith(band), f"lamp {band} reads {reading!r}")
+        verdict.check({"showing", "visible", "enabled"} <= states(lamp), f"lamp {band} states {states(lamp)}")
+        verdict.check("focusable" not in states(lamp), f"lamp {band} is focusable")
         x, y, w, h = lamp.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         wx, wy = args.window[2], args.window[3]
-        check(w > 20 and h > 20 and wx <= x and wy <= y and x + w <= wx + args.window[0] and y + h <= wy + args.window[1],
-              f"lamp {band} extents {(x, y, w, h)} outside the window {args.window}", problems)
+        verdict.check(w > 20 and h > 20 and wx <= x and wy <= y and x + w <= wx + args.window[0] and y + h <= wy + args.window[1],
+                      f"lamp {band} extents {(x, y, w, h)} outside the window {args.window}")
 
     meter = find("Nivel de entrada", "progress bar")
     level = meter.queryValue()
-    check((level.minimumValue, level.maximumValue) == (-28.0, 0.0), f"meter range {level.minimumValue}..{level.maximumValue}", problems)
-    check(meter.description == "Zona objetivo: de -16 a -12 dB", f"meter description {meter.description!r}", problems)
+    verdict.check((level.minimumValue, level.maximumValue) == (-28.0, 0.0), f"meter range {level.minimumValue}..{level.maximumValue}")
+    verdict.check(meter.description == "Zona objetivo: de -16 a -12 dB", f"meter description {meter.description!r}")
 
     knob = find("Compensación ganancia", "slider")
     gain = knob.queryValue()
-    check((gain.minimumValue, gain.maximumValue, gain.currentValue) == (-10.0, 6.0, 0.0),
-          f"knob {gain.minimumValue}..{gain.maximumValue} at {gain.currentValue}", problems)
-    check({"focusable", "enabled", "sensitive", "showing"} <= states(knob), f"knob states {states(knob)}", problems)
+    verdict.check((gain.minimumValue, gain.maximumValue, gain.currentValue) == (-10.0, 6.0, 0.0),
+                  f"knob {gain.minimumValue}..{gain.maximumValue} at {gain.currentValue}")
+    verdict.check({"focusable", "enabled", "sensitive", "showing"} <= states(knob), f"knob states {states(knob)}")
 
     keys = {}
     for group, choices, lit in (("Respuesta", ("Rápida", "Normal", "Lenta"), "Normal"), ("Objetivo", ("Plano", "Balanceado", "Extremo"), "Balanceado")):
@@ -259,14 +212,14 @@ def check_panel(args):
             key = find(f"{group}: {choice}", "toggle button")
             keys[choice] = key
             expected = "activado" if choice == lit else "desactivado"
-            check(text_of(key) == expected, f"key {choice} reads {text_of(key)!r}", problems)
-            check({"focusable", "checkable"} <= states(key), f"key {choice} states {states(key)}", problems)
-            check(("checked" in states(key)) == (choice == lit), f"key {choice} checked: {'checked' in states(key)}", problems)
-            check(action_names(key) == ["press", "toggle"], f"key {choice} actions {action_names(key)}", problems)
+            verdict.check(text_of(key) == expected, f"key {choice} reads {text_of(key)!r}")
+            verdict.check({"focusable", "checkable"} <= states(key), f"key {choice} states {states(key)}")
+            verdict.check(("checked" in states(key)) == (choice == lit), f"key {choice} checked: {'checked' in states(key)}")
+            verdict.check(action_names(key) == ["press", "toggle"], f"key {choice} actions {action_names(key)}")
 
     logo = find("Girar el panel", "push button")
-    check(text_of(logo) == "parte delantera" and logo.description == "Logotipo Orvenhal", f"logo: {describe(logo)}", problems)
-    check(action_names(logo) == ["press"], f"logo actions {action_names(logo)}", problems)
+    verdict.check(text_of(logo) == "parte delantera" and logo.description == "Logotipo Orvenhal", f"logo: {describe(logo)}")
+    verdict.check(action_names(logo) == ["press"], f"logo actions {action_names(logo)}")
 
     events = Events()
 
@@ -276,19 +229,19 @@ def check_panel(args):
     action = keys["Rápida"].queryAction()
     action.doAction(action_names(keys["Rápida"]).index("press"))
     heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:checked" and name == "Respuesta: Rápida" and detail1 == 1, EVENT_SECONDS)
-    check(heard is not None, "no checked event for Respuesta: Rápida", problems)
+    verdict.check(heard is not None, "no checked event for Respuesta: Rápida")
     eventually(lambda: "checked" in states(keys["Rápida"]) and "checked" not in states(keys["Normal"]))
-    check("checked" in states(keys["Rápida"]) and "checked" not in states(keys["Normal"]),
-          f"after the press: Rápida {states(keys['Rápida'])}, Normal {states(keys['Normal'])}", problems)
-    check(text_of(keys["Rápida"]) == "activado", f"Rápida reads {text_of(keys['Rápida'])!r} after the press", problems)
+    verdict.check("checked" in states(keys["Rápida"]) and "checked" not in states(keys["Normal"]),
+                  f"after the press: Rápida {states(keys['Rápida'])}, Normal {states(keys['Normal'])}")
+    verdict.check(text_of(keys["Rápida"]) == "activado", f"Rápida reads {text_of(keys['Rápida'])!r} after the press")
 
     # The knob set through the Value interface, and back, so that the tone below reads as
     # loud as it is.
     gain.currentValue = -3.5
     eventually(lambda: abs(knob.queryValue().currentValue + 3.5) < 1e-6 and Atspi.Value.get_text(knob) == "-3,5 dB")
-    check(abs(knob.queryValue().currentValue + 3.5) < 1e-6, f"knob at {knob.queryValue().currentValue} after setting -3.5", problems)
-    check(Atspi.Value.get_text(knob) == "-3,5 dB", f"the knob's value reads {Atspi.Value.get_text(knob)!r}", problems)
-    check("valuetext:-3,5 dB" in knob.getAttributes(), f"the knob's attributes {knob.getAttributes()}", problems)
+    verdict.check(abs(knob.queryValue().currentValue + 3.5) < 1e-6, f"knob at {knob.queryValue().currentValue} after setting -3.5")
+    verdict.check(Atspi.Value.get_text(knob) == "-3,5 dB", f"the knob's value reads {Atspi.Value.get_text(knob)!r}")
+    verdict.check("valuetext:-3,5 dB" in knob.getAttributes(), f"the knob's attributes {knob.getAttributes()}")
     gain.currentValue = 0.0
     eventually(lambda: abs(knob.queryValue().currentValue) < 1e-6)
 
@@ -297,25 +250,25 @@ def check_panel(args):
     window_id = subprocess.run(["xdotool", "search", "--name", f"^{APP_NAME}$"], capture_output=True, text=True,
                                env={"DISPLAY": f":{args.display}"}).stdout.split()
     if not window_id:
-        fail("xdotool finds no Grundvik window")
+        verdict.fail("xdotool finds no Grundvik window")
     xdotool = ["xdotool"]
     env = {"DISPLAY": f":{args.display}"}
     subprocess.run(xdotool + ["windowfocus", "--sync", window_id[-1]], env=env, check=False)
     pump(0.5)
-    before = screenshot(args.display, args.window)
+    before = screenshot(args)
     seen_before = len(events.seen)
 
     subprocess.run(xdotool + ["key", "Tab"], env=env, check=True)
     heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:focused" and name == "Compensación ganancia" and detail1 == 1, EVENT_SECONDS)
-    check(heard is not None, "Tab: no focus event for the knob", problems)
+    verdict.check(heard is not None, "Tab: no focus event for the knob")
     eventually(lambda: any(kind == "focus:" for kind, *_ in events.seen[seen_before:]) and "focused" in states(knob))
-    check(any(kind == "focus:" for kind, *_ in events.seen[seen_before:]), "Tab: no focus: event", problems)
-    check("focused" in states(knob), f"knob states after Tab {states(knob)}", problems)
+    verdict.check(any(kind == "focus:" for kind, *_ in events.seen[seen_before:]), "Tab: no focus: event")
+    verdict.check("focused" in states(knob), f"knob states after Tab {states(knob)}")
 
     # The outline around the knob: the panel's white ring and blue halo, not the framework's
     # yellow. The panel repaints on its own time: read the screen until the ring is there.
     def outline():
-        after = screenshot(args.display, args.window)
+        after = screenshot(args)
         changed = np.any(np.abs(after - before) > 30, axis=2)
         r, g, b = (after[..., channel] for channel in range(3))
         yellow = changed & (r > 140) & (g > 140) & (b < 90) & (np.abs(r - g) < 50)
@@ -324,27 +277,27 @@ def check_panel(args):
 
     eventually(lambda: outline()[3].sum() > 30, seconds=10)
     after, changed, yellow, white = outline()
-    print(f"atspi_check: focus outline: {int(changed.sum())} pixels changed, {int(white.sum())} white, {int(yellow.sum())} yellow")
-    check(white.sum() > 30 and yellow.sum() == 0, "the knob's focus outline is not the panel's white ring", problems)
+    verdict.say(f"focus outline: {int(changed.sum())} pixels changed, {int(white.sum())} white, {int(yellow.sum())} yellow")
+    verdict.check(white.sum() > 30 and yellow.sum() == 0, "the knob's focus outline is not the panel's white ring")
     if args.screenshots:
         Image.fromarray(after.astype(np.uint8)).save(f"{args.screenshots}/atspi-focus.png")
 
     subprocess.run(xdotool + ["key", "Tab"], env=env, check=True)
     heard = events.wait_for(lambda kind, name, detail1, _: kind == "object:state-changed:focused" and name == "Respuesta: Rápida" and detail1 == 1, EVENT_SECONDS)
-    check(heard is not None, "second Tab: no focus event for the first key", problems)
+    verdict.check(heard is not None, "second Tab: no focus event for the first key")
 
     # A tone: the 50 Hz lamp's reading changes, and a screen reader hears the new text.
-    player = TonePlayer(args.server)
-    player.connect()
-    player.amplitude = IN_TOLERANCE_AMPLITUDE
+    player = checks.TonePlayer(verdict, args.server, "grundvik-lector", record=False)
+    player.connect_to(APP_NAME)
+    player.amplitude = checks.IN_TOLERANCE_AMPLITUDE
     heard = events.wait_for(lambda kind, name, _, data: kind == "object:text-changed:insert" and name == "Indicador 50Hz"
                             and "dentro de tolerancia" in str(data), EVENT_SECONDS)
-    check(heard is not None, "the tone: no reading of the 50 Hz lamp within tolerance", problems)
+    verdict.check(heard is not None, "the tone: no reading of the 50 Hz lamp within tolerance")
     if heard:
-        print(f"atspi_check: heard {heard}")
+        verdict.say(f"heard {heard}")
     heard = events.wait_for(lambda kind, name, *_: kind == "object:property-change:accessible-value" and name == "Nivel de entrada", EVENT_SECONDS)
-    check(heard is not None, "the tone: no value change of the meter", problems)
-    check("dentro de tolerancia" in text_of(find("Indicador 50Hz", "label")), "the 50 Hz lamp does not read within tolerance", problems)
+    verdict.check(heard is not None, "the tone: no value change of the meter")
+    verdict.check("dentro de tolerancia" in text_of(find("Indicador 50Hz", "label")), "the 50 Hz lamp does not read within tolerance")
     player.close()
 
     # The options menu and the settings dialog, opened through AT-SPI: new windows are heard
@@ -352,26 +305,24 @@ def check_panel(args):
     opciones = find("Opciones", "push button")
     opciones.queryAction().doAction(0)
     heard = events.wait_for(lambda kind, name, *_: kind == "window:create" and name == "menu", EVENT_SECONDS)
-    check(heard is not None, "no window:create for the options menu", problems)
+    verdict.check(heard is not None, "no window:create for the options menu")
     items = [n for w in app for n in descendants(w) if n.getRoleName() == "menu item" and n.name == "Ajustes de audio…"]
-    check(len(items) == 1, f"menu items {[n.name for w in app for n in descendants(w)]}", problems)
+    verdict.check(len(items) == 1, f"menu items {[n.name for w in app for n in descendants(w)]}")
     if items:
         items[0].queryAction().doAction(action_names(items[0]).index("press"))
         heard = events.wait_for(lambda kind, name, *_: kind == "window:create" and name == "Ajustes de audio", EVENT_SECONDS)
-        check(heard is not None, "no window:create for the settings dialog", problems)
+        verdict.check(heard is not None, "no window:create for the settings dialog")
         dialogs = [w for w in app if w is not None and w.getRoleName() == "dialog" and w.name == "Ajustes de audio"]
-        check(len(dialogs) == 1, f"windows {[describe(w) for w in app if w is not None]}", problems)
+        verdict.check(len(dialogs) == 1, f"windows {[describe(w) for w in app if w is not None]}")
         if dialogs:
             lists = [n.name for n in descendants(dialogs[0]) if n.getRoleName() == "combo box"]
-            check("Tipo de dispositivo" in lists, f"the dialog's lists are named {lists}", problems)
+            verdict.check("Tipo de dispositivo" in lists, f"the dialog's lists are named {lists}")
             subprocess.run(["xdotool", "key", "Escape"], env={"DISPLAY": f":{args.display}"}, check=True)
             heard = events.wait_for(lambda kind, *_: kind == "window:destroy", EVENT_SECONDS)
-            check(heard is not None, "no window:destroy when the dialog closed", problems)
+            verdict.check(heard is not None, "no window:destroy when the dialog closed")
 
-    print("atspi_check: events heard:\n  " + events.summary())
-    if problems:
-        fail("; ".join(problems))
-    print("atspi_check: the panel reads, acts and announces through AT-SPI")
+    verdict.say("events heard:\n  " + events.summary())
+    verdict.conclude("the panel reads, acts and announces through AT-SPI")
 
 
 def main():
@@ -387,8 +338,8 @@ def main():
     if args.phase == "find":
         app = find_app(args.timeout)
         if app is None:
-            fail(f"the app did not appear on the accessibility bus within {args.timeout:g} s")
-        print(f"atspi_check: {app.name!r} is on the desktop with {app.childCount} window(s)")
+            verdict.fail(f"the app did not appear on the accessibility bus within {args.timeout:g} s")
+        verdict.say(f"{app.name!r} is on the desktop with {app.childCount} window(s)")
     else:
         check_panel(args)
 

@@ -1,5 +1,6 @@
 """Plays a 50 Hz tone into the Standalone on a PipeWire server and checks what its panel shows
-and what it sends out, with jack_meter_check.py's player and screenshot reading.
+and what it sends out, with the player and screenshot reading of the end-to-end checks
+(tests/support/standalone_checks.py).
 
 Phases: silence (the 50 Hz lamp dark) with --silence-first, then the in-tolerance tone
 (green); with --quanta, the tone goes on while PipeWire's period is forced to each size in
@@ -18,15 +19,15 @@ source and records what reaches that sink.
 """
 
 import argparse
+import pathlib
 import subprocess
 import sys
 import time
 
-import jack_meter_check as meter
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import standalone_checks as checks  # noqa: E402
 
-def fail(message):
-    print(f"pipewire_meter_check: {message}", file=sys.stderr)
-    sys.exit(1)
+verdict = checks.Verdict("pipewire_meter_check")
 
 
 def run(*command):
@@ -44,7 +45,7 @@ def connect_over_alsa(player):
     while not ("prueba-fuente:capture_FL\n  |-> ALSA Capture:input_FL" in links()
                and "prueba-salida:playback_FL\n  |<- ALSA Playback:output_FL" in links()):
         if time.monotonic() > deadline:
-            fail(f"the Standalone's ALSA streams were not linked on PipeWire: {links()}")
+            verdict.fail(f"the Standalone's ALSA streams were not linked on PipeWire: {links()}")
         time.sleep(0.2)
 
     inputs = ["prueba-fuente:input_FL", "prueba-fuente:input_FR"]
@@ -63,16 +64,13 @@ def wait_until_the_graph_runs(player, seconds=15):
     that never gets there fails the check."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        with player.lock:
-            before = player.recorded_frames
+        before = player.frames_recorded()
         time.sleep(1.0)
-        with player.lock:
-            ran = player.recorded_frames - before
-        if ran >= 0.8 * player.client.samplerate:
+        if player.frames_recorded() - before >= 0.8 * player.client.samplerate:
             with player.lock:
                 player.recorded_frames = 0
             return
-    fail(f"the PipeWire graph with the Standalone in it did not run at its pace within {seconds} s")
+    verdict.fail(f"the PipeWire graph with the Standalone in it did not run at its pace within {seconds} s")
 
 
 def force_quantum(size):
@@ -83,25 +81,24 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--via", choices=("jack", "alsa"), required=True)
     parser.add_argument("--display", required=True)
-    parser.add_argument("--window", required=True, help="W H X Y")
+    parser.add_argument("--window", required=True, type=checks.parse_window, help="W H X Y")
     parser.add_argument("--silence-first", action="store_true")
     parser.add_argument("--quanta", default="")
     args = parser.parse_args()
-    window = tuple(int(v) for v in args.window.split())
+    window = args.window
     quanta = [int(q) for q in args.quanta.split(",") if q]
 
-    player = meter.Player("default")
-    player.client.activate()
+    player = checks.TonePlayer(verdict, "default", "grundvik-prueba")
     if args.via == "jack":
         inputs, outputs = player.connect_to("Grundvik")
     else:
         inputs, outputs = connect_over_alsa(player)
     wait_until_the_graph_runs(player)
-    print(f"pipewire_meter_check: playing into {inputs}, recording {outputs} at {player.client.samplerate} Hz")
+    verdict.say(f"playing into {inputs}, recording {outputs} at {player.client.samplerate} Hz")
 
     phases = [("silencio", 0.0, "dark", None)] if args.silence_first else []
-    phases += [("tono", meter.IN_TOLERANCE_AMPLITUDE, "green", None)]
-    phases += [(f"tono-{q}", meter.IN_TOLERANCE_AMPLITUDE, "green", q) for q in quanta]
+    phases += [("tono", checks.IN_TOLERANCE_AMPLITUDE, "green", None)]
+    phases += [(f"tono-{q}", checks.IN_TOLERANCE_AMPLITUDE, "green", q) for q in quanta]
     readings = []
     try:
         for name, amplitude, expected, quantum in phases:
@@ -114,45 +111,29 @@ def main():
                 shows_expected = lambda r: r["lamps"][1] == "dark" and r["meter"] < 0.02
             else:
                 shows_expected = lambda r: r["lamps"][1] == expected and r["meter"] >= 0.1
-            reading = meter.play_phase(player, args.display, window, f"/tmp/grundvik-pw-{name}-{id(player)}.png",
-                                       amplitude, shows_expected)
+            reading = checks.play_phase(player, args.display, window, f"/tmp/grundvik-pw-{name}-{id(player)}.png",
+                                        amplitude, shows_expected)
             if reading is None:
-                fail(f"{name}: the panel is not on screen")
-            print(f"pipewire_meter_check: {name} (period {player.client.blocksize}): lamps {reading['lamps']}, meter {reading['meter']:.2f} full")
+                verdict.fail(f"{name}: the panel is not on screen")
+            verdict.say(f"{name} (period {player.client.blocksize}): lamps {reading['lamps']}, meter {reading['meter']:.2f} full")
             readings.append((name, expected, reading))
     finally:
         if quanta:
             force_quantum(0)
 
-    player.amplitude = 0.0
-    time.sleep(0.3)
-    with player.lock:
-        loudest, frames = player.loudest_output, player.recorded_frames
-    seconds = frames / player.client.samplerate
-    player.client.deactivate()
-    player.client.close()
+    player.close_and_check_silence(len(phases) * checks.PHASE_SECONDS)
 
-    problems = []
     for name, expected, reading in readings:
-        if reading["lamps"][1] != expected:
-            problems.append(f"{name}: the 50 Hz lamp is {reading['lamps'][1]}, not {expected}")
+        checks.check_50hz_lamp(verdict, name, reading, expected)
 
     meters = {name: reading["meter"] for name, _, reading in readings}
-    if meters.get("silencio", 0.0) >= 0.02 or meters["tono"] < 0.1:
-        problems.append(f"the meter did not follow the input: {meters}")
+    verdict.check(meters.get("silencio", 0.0) < 0.02 and meters["tono"] >= 0.1, f"the meter did not follow the input: {meters}")
     for name in meters:
-        if name.startswith("tono-") and abs(meters[name] - meters["tono"]) > 0.05:
-            problems.append(f"{name}: the meter moved from {meters['tono']:.2f} to {meters[name]:.2f} with the period")
+        if name.startswith("tono-"):
+            verdict.check(abs(meters[name] - meters["tono"]) <= 0.05,
+                          f"{name}: the meter moved from {meters['tono']:.2f} to {meters[name]:.2f} with the period")
 
-    if seconds < len(phases) * meter.PHASE_SECONDS:
-        problems.append(f"only {seconds:.1f} s of the Standalone's output were recorded")
-    if loudest != 0.0:
-        problems.append(f"the Standalone's outputs carried sound: peak {loudest}")
-    print(f"pipewire_meter_check: {seconds:.1f} s of output recorded, peak {loudest}")
-
-    if problems:
-        fail("; ".join(problems))
-    print(f"pipewire_meter_check: over {args.via}, the Standalone analysed its input and sent only silence")
+    verdict.conclude(f"over {args.via}, the Standalone analysed its input and sent only silence")
 
 
 if __name__ == "__main__":

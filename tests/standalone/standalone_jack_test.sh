@@ -76,19 +76,8 @@ start_app
 geometry=$(wait_for_window "$display" "$app_pid" "$work/app.log") || exit 1
 sleep 3
 kill -0 "$app_pid" 2>/dev/null || fail "without JACK the app died: $(tail -20 "$work/app.log")"
-import -display ":$display" -window root "$work/alsa.ppm" || fail "no screenshot"
-"$python" - "$work/alsa.ppm" $geometry <<'PY' || fail "without JACK the panel is not on screen"
-import sys
-import numpy as np
-from PIL import Image
-
-pixels = np.asarray(Image.open(sys.argv[1]).convert("RGB")).astype(int)
-w, h, x, y = map(int, sys.argv[2:6])
-region = pixels[y : y + h, x : x + w]
-plate = (np.abs(region[..., 0] - 0x26) <= 2) & (np.abs(region[..., 1] - 0x26) <= 2) & (np.abs(region[..., 2] - 0x28) <= 2)
-print(f"standalone_jack_test: without JACK, {int(plate.sum())} plate pixels on screen")
-sys.exit(0 if plate.sum() > 1500 else 1)
-PY
+"$python" "$here/../support/standalone_checks.py" panel-shown --display "$display" --window "$geometry" \
+    || fail "without JACK the panel is not on screen"
 jack_server_answers "$server" && fail "the app started a JACK server of its own"
 
 # Nothing on the terminal either, on a machine without sound devices: neither ALSA's library
