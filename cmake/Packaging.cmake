@@ -20,7 +20,8 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT TARGET grundvik-analyse)
 endif()
 foreach(format IN LISTS linux_formats)
     if(NOT TARGET Grundvik_${format})
-        return()
+        message(FATAL_ERROR "cmake/PluginFormats.cmake ships ${format} on Linux, but the build makes no "
+                            "Grundvik_${format} target to package")
     endif()
 endforeach()
 
