@@ -1,8 +1,9 @@
 #pragma once
 
 #include "AnalysisSettings.h"
-#include "BandTolerance.h"
 #include "LoudnessMeter.h"
+#include "engine/BandTolerance.h"
+#include "engine/Bands.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
