@@ -6,7 +6,7 @@
 
 BandTolerance BandTolerance::forBand (int band, bool flatMode) noexcept
 {
-    const auto index = (size_t) std::clamp (band, 0, Bands::count - 1);
+    const auto index = (std::size_t) std::clamp (band, 0, Bands::count - 1);
 
     return { flatMode ? Bands::flatModeBelowDb : Bands::toleranceBelowDb[index],
              Bands::toleranceAboveDb[index] };
