@@ -42,7 +42,7 @@ struct BlockFeeder
         : signal (makeNoise (numChannels, static_cast<int> (sampleRate)))
         , blockSize (samplesPerBlock)
     {
-        processor.filterBank.setKernel (kernel);
+        processor.meter.filterBank.setKernel (kernel);
         processor.prepareToPlay (sampleRate, samplesPerBlock);
     }
 
@@ -95,7 +95,7 @@ void processBlockThroughput (benchmark::State& state, int numChannels, double sa
 {
     BlockFeeder feeder (numChannels, sampleRate, blockSize, BandFilterBank::fastestSupported());
     setCounters (state, runBlocks (state, feeder), sampleRate);
-    state.SetLabel (BandFilterBank::getName (feeder.processor.filterBank.getKernel()));
+    state.SetLabel (BandFilterBank::getName (feeder.processor.meter.filterBank.getKernel()));
 }
 
 constexpr int kernelChannels = 2;

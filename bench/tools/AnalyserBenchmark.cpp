@@ -14,6 +14,9 @@
 //                           (goal: speedup of at least 1.8).
 // threeHourPeakMemory       the peak resident memory of grundvik-analyse on a 3-hour stereo
 //                           44.1 kHz WAV: plain, with statistics (--jsonl) and with --loudness.
+// shortFileToll             what one file costs beyond its audio: a FileAnalysis of a 50 ms
+//                           stereo 48 kHz WAV with its block series kept, as a catalogue run
+//                           analyses each file (opening, setting up the measurement, reading).
 //
 // The one-worker figures are seconds of audio per second of the process's CPU time, which is
 // what one core gives on a machine with nothing else to do and stays meaningful on a busy one;
@@ -21,6 +24,7 @@
 // audio files are written once to /tmp and reused.
 
 #include "AnalyserApp.h"
+#include "FileAnalysis.h"
 #include "TruePeakMeter.h"
 #include "engine/ZarvAudioProcessor.h"
 
@@ -321,6 +325,15 @@ void threeHourPeakMemory (benchmark::State& state)
         state.counters["loudness_mb"] = peakMegabytes ({ "--jsonl", "--loudness", "--quiet", file });
     }
 }
+
+void shortFileToll (benchmark::State& state)
+{
+    const auto file = benchmarkFile ("50ms-48k", 48000.0, 0.05);
+    const FileAnalysis analysis ({}, true);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (analysis.analyse (file).finalValues.inputLevelDb);
+}
 } // namespace
 
 BENCHMARK (longWavAgainstEngine)->Unit (benchmark::kSecond)->UseRealTime()->Iterations (3);
@@ -328,6 +341,7 @@ BENCHMARK (loudnessOnOneCore)->Unit (benchmark::kSecond)->UseRealTime()->Iterati
 BENCHMARK (truePeak)->Arg (-1)->Arg ((int) TruePeakMeter::Kernel::portable)->Arg ((int) TruePeakMeter::Kernel::avx2)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (batchOfEight)->Unit (benchmark::kSecond)->UseRealTime()->Iterations (2);
 BENCHMARK (threeHourPeakMemory)->Unit (benchmark::kSecond)->UseRealTime()->Iterations (1);
+BENCHMARK (shortFileToll)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

@@ -14,8 +14,8 @@
 // The files are made up (random medians, shares, loudness and curves) so that 10,000 of them
 // need no analysis; the shard lines carry exactly what --jsonl writes.
 
-#include "BandTolerance.h"
 #include "JsonText.h"
+#include "engine/Bands.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>

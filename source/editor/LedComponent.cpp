@@ -2,10 +2,10 @@
 
 #include "ReadOnlyAccessibleText.h"
 #include "accessibility/AccessibilityEventRelay.h"
-#include "engine/ZarvAudioProcessor.h"
+#include "engine/Bands.h"
 
 LedComponent::LedComponent (int bandIndexToShow)
-    : bandIndex (juce::jlimit (0, 3, bandIndexToShow))
+    : bandIndex (juce::jlimit (0, Bands::count - 1, bandIndexToShow))
 {
     setTitle ("Indicador " + getBandName (bandIndex));
 }
@@ -42,19 +42,12 @@ void LedComponent::announceIfWorthIt()
 
 juce::String LedComponent::getBandName (int band)
 {
-    static constexpr const char* names[] { "30Hz", "50Hz", "70Hz", "90Hz" };
-    return names[juce::jlimit (0, 3, band)];
+    return Bands::labels[(size_t) juce::jlimit (0, Bands::count - 1, band)];
 }
 
 LedComponent::Status LedComponent::classify (float deviation, float toleranceBelow, float toleranceAbove) noexcept
 {
-    if (deviation > toleranceAbove)
-        return Status::tooLoud;
-
-    if (deviation < -toleranceBelow)
-        return Status::tooQuiet;
-
-    return Status::withinTolerance;
+    return BandTolerance { toleranceBelow, toleranceAbove }.classify (deviation);
 }
 
 LedComponent::Visual LedComponent::computeVisual (float deviation, float toleranceBelow, float toleranceAbove, float fadeRange)
@@ -77,31 +70,27 @@ LedComponent::Visual LedComponent::computeVisual (float deviation, float toleran
             return { green.interpolatedWith (off, t), 1.0f - t };
         }
 
-        case Status::withinTolerance:
+        case Status::within:
             break;
     }
 
     return { green, 1.0f };
 }
 
-float LedComponent::getToleranceBelowDb() const noexcept
+BandTolerance LedComponent::getTolerance() const noexcept
 {
-    return flatMode ? flatModeToleranceBelowDb : ZarvAudioProcessor::toleranceBelowDb[(size_t) bandIndex];
-}
-
-float LedComponent::getToleranceAboveDb() const noexcept
-{
-    return ZarvAudioProcessor::toleranceAboveDb[(size_t) bandIndex];
+    return BandTolerance::forBand (bandIndex, flatMode);
 }
 
 LedComponent::Visual LedComponent::getCurrentVisual() const
 {
-    return computeVisual (deviationDb, getToleranceBelowDb(), getToleranceAboveDb(), fadeRangeDb);
+    const auto tolerance = getTolerance();
+    return computeVisual (deviationDb, tolerance.belowDb, tolerance.aboveDb, fadeRangeDb);
 }
 
 LedComponent::Status LedComponent::getStatus() const noexcept
 {
-    return classify (deviationDb, getToleranceBelowDb(), getToleranceAboveDb());
+    return getTolerance().classify (deviationDb);
 }
 
 juce::String LedComponent::getAccessibleReading() const

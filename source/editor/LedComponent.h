@@ -34,11 +34,8 @@ public:
     static constexpr juce::uint32 redArgb = 0xFFE74C3C;
     /** The colour a band that is too quiet fades towards. */
     static constexpr juce::uint32 offArgb = 0xFF121416;
-    /** The lower tolerance of every band in flat calibration, in dB below the target. */
-    static constexpr float flatModeToleranceBelowDb = 9.0f;
-
     /** How a band lies against its target. */
-    using Status = PanelAccessibilityText::BandStatus;
+    using Status = BandState;
 
     /** Creates the lamp of band 0 to 3 (30, 50, 70, 90 Hz). */
     explicit LedComponent (int bandIndex);
@@ -93,15 +90,14 @@ public:
     void parentHierarchyChanged() override;
 
 private:
-    float getToleranceBelowDb() const noexcept;
-    float getToleranceAboveDb() const noexcept;
+    BandTolerance getTolerance() const noexcept;
     void announceIfWorthIt();
 
     const int bandIndex;
     float deviationDb = 0.0f;
     bool flatMode = false;
     const float fadeRangeDb = 3.0f;
-    AccessibleReadingTracker announcements { (int) Status::withinTolerance, 0.0f, 1.0f };
+    AccessibleReadingTracker announcements { (int) Status::within, 0.0f, 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LedComponent)
 };

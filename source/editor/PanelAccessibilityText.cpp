@@ -33,25 +33,25 @@ double parseDecibels (const juce::String& text)
     return normalised.getDoubleValue();
 }
 
-juce::String bandReading (const juce::String& bandName, BandStatus status, float deviationDb)
+juce::String bandReading (const juce::String& bandName, BandState state, float deviationDb)
 {
-    const auto state = [status]
+    const auto stateText = [state]
     {
-        switch (status)
+        switch (state)
         {
-            case BandStatus::tooLoud:
+            case BandState::tooLoud:
                 return juce::String ("demasiado fuerte");
-            case BandStatus::tooQuiet:
+            case BandState::tooQuiet:
                 return utf8 ("demasiado d\xc3\xa9"
                              "bil");
-            case BandStatus::withinTolerance:
+            case BandState::within:
                 break;
         }
 
         return juce::String ("dentro de tolerancia");
     }();
 
-    return bandName + ": " + state + ", " + decibels (deviationDb);
+    return bandName + ": " + stateText + ", " + decibels (deviationDb);
 }
 
 LevelZone levelZone (float levelDb) noexcept

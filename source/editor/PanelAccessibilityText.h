@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/BandTolerance.h"
+
 #include <juce_core/juce_core.h>
 
 /** What the panel says to assistive technology (screen readers and the like), in the panel's
@@ -17,17 +19,9 @@ juce::String decibels (double valueDb);
     the text holds no number. */
 double parseDecibels (const juce::String& text);
 
-/** How a band lies against its target, as its lamp shows it. */
-enum class BandStatus
-{
-    withinTolerance,
-    tooLoud,
-    tooQuiet
-};
-
 /** A band lamp's reading: "30Hz: dentro de tolerancia, -0,5 dB", "50Hz: demasiado fuerte,
     +4,2 dB" or "70Hz: demasiado débil, -7,0 dB". */
-juce::String bandReading (const juce::String& bandName, BandStatus status, float deviationDb);
+juce::String bandReading (const juce::String& bandName, BandState state, float deviationDb);
 
 /** Where the input level lies against the meter's target zone of -16 to -12 dB. */
 enum class LevelZone

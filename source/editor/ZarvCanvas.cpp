@@ -3,8 +3,8 @@
 #include "PanelAccessibilityText.h"
 #include "PanelOrnaments.h"
 #include "engine/ZarvAudioProcessor.h"
-#include "update/DownloadLink.h"
 #include "text/TextUtf8.h"
+#include "update/DownloadLink.h"
 
 #include <BinaryData.h>
 
@@ -322,8 +322,6 @@ void ZarvCanvas::paintBack (juce::Graphics& g, juce::Rectangle<float> inner)
 
 void ZarvCanvas::paintFront (juce::Graphics& g)
 {
-    static const std::array<juce::String, 4> bandLabels { "30Hz", "50Hz", "70Hz", "90Hz" };
-
     const auto width = getWidth();
     const auto height = getHeight();
 
@@ -347,8 +345,8 @@ void ZarvCanvas::paintFront (juce::Graphics& g)
     g.setColour (juce::Colour (0xE6FFFFFF));
     g.setFont (bandLabelFont);
 
-    for (int band = 0; band < 4; ++band)
-        g.drawText (bandLabels[(size_t) band], juce::Rectangle<int> (333 + 158 * band, 236, 180, 30), juce::Justification::centred, true);
+    for (int band = 0; band < Bands::count; ++band)
+        g.drawText (Bands::labels[(size_t) band], juce::Rectangle<int> (333 + 158 * band, 236, 180, 30), juce::Justification::centred, true);
 
     PanelOrnaments::drawGroupBracket (g, { 55, 395, 501, 116 }, "RESPUESTA", groupCaptionFont);
     PanelOrnaments::drawGroupBracket (g, { 764, 395, 501, 116 }, "OBJETIVO", groupCaptionFont);
@@ -399,7 +397,7 @@ void ZarvCanvas::paintFront (juce::Graphics& g)
 //==============================================================================
 void ZarvCanvas::timerCallback()
 {
-    const auto flat = processor.calibrationModeParam != nullptr && processor.calibrationModeParam->getIndex() == 0;
+    const auto flat = processor.calibrationModeParam != nullptr && Bands::isFlatMode (processor.calibrationModeParam->getIndex());
 
     for (size_t band = 0; band < leds.size(); ++band)
     {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "AnalysisBand.h"
-#include "BandFilterBank.h"
-#include "ButterworthCascade.h"
-#include "SlidingMeanSquare.h"
+#include "Bands.h"
+#include "LowEndMeter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,27 +10,15 @@
 
 /** Grundvik's processor: passes the audio through untouched and measures its low end.
 
-    The channels are averaged into one analysis signal, whose level over the last half second
-    is published in inputLevelDb; four steep bands at 30, 50, 70 and 90 Hz are compared with
-    their targets and the smoothed differences are published in bandDeviationDb. The published
-    values are relaxed 32-bit atomics that the panel polls from the message thread.
+    The measurement itself is a LowEndMeter; the processor adds what a host needs around it:
+    the three parameters and their state blob, the buses, the panel, and the published values.
+    Each block it reads the parameters, hands them and the audio to the meter, and publishes
+    the meter's readings in inputLevelDb and bandDeviationDb: relaxed 32-bit atomics that the
+    panel polls from the message thread.
 */
 class ZarvAudioProcessor final : public juce::AudioProcessor
 {
 public:
-    /** The two level followers of one band. */
-    struct LevelFollower
-    {
-        /** Release time constant of the fast follower, in seconds. */
-        float fastTimeSec = 0.0f;
-        /** Release time constant of the slow follower, in seconds. */
-        float slowTimeSec = 0.0f;
-        /** Fast follower's level in dB. */
-        float fastDb = 0.0f;
-        /** Slow follower's level in dB. */
-        float slowDb = 0.0f;
-    };
-
     /** Builds the parameters and an unprepared analysis chain. */
     ZarvAudioProcessor();
 
@@ -114,40 +100,40 @@ public:
     /** "Rápida", "Normal", "Lenta". */
     static const juce::StringArray reactionPositionChoices;
 
+    /** The gain the input-gain parameter takes when it is set to gainDb: limited to its range
+        and moved to its 0.1 dB steps, exactly as the parameter itself stores it. What a host
+        or the panel sets is quantised by the parameter; whoever drives a LowEndMeter with a
+        gain from elsewhere (the analyser) quantises it here to measure what the plug-in would. */
+    static float quantiseInputGainDb (float gainDb);
+
     /** Analysis gain of each calibration mode, before the common -2 dB offset. */
-    static constexpr std::array<float, 3> calibrationModeGainDb { 6.0f, 6.0f, 0.0f };
+    static constexpr const auto& calibrationModeGainDb = Bands::calibrationModeGainDb;
     /** Interpolation point of each reaction position, 1 to 2. */
-    static constexpr std::array<float, 3> reactionPositionValues { 1.0f, 1.5f, 2.0f };
+    static constexpr const auto& reactionPositionValues = Bands::reactionPositionValues;
     /** Fastest averaging time of each band, in ms. */
-    static constexpr std::array<float, 4> reactionPos1Ms { 250.0f, 125.0f, 83.0f, 62.0f };
+    static constexpr const auto& reactionPos1Ms = Bands::reactionPos1Ms;
     /** Slowest averaging time of each band (its window length), in ms. */
-    static constexpr std::array<float, 4> reactionPos2Ms { 750.0f, 375.0f, 250.0f, 187.0f };
+    static constexpr const auto& reactionPos2Ms = Bands::reactionPos2Ms;
     /** How far below its target each band may lie and still be in tolerance, in dB. */
-    static constexpr std::array<float, 4> toleranceBelowDb { 6.0f, 3.0f, 3.0f, 3.0f };
+    static constexpr const auto& toleranceBelowDb = Bands::toleranceBelowDb;
     /** How far above its target each band may lie and still be in tolerance, in dB. */
-    static constexpr std::array<float, 4> toleranceAboveDb { 1.5f, 3.0f, 1.5f, 1.5f };
+    static constexpr const auto& toleranceAboveDb = Bands::toleranceAboveDb;
 
-    /** Every published level and deviation is at least this, in dB: silence, an empty window
-        and an unusable sample rate all read as the floor. */
-    static constexpr float floorDb = -100.0f;
+    /** Every published level and deviation is at least this, in dB (LowEndMeter::floorDb). */
+    static constexpr float floorDb = LowEndMeter::floorDb;
 
-    /** Lowest sample rate the analysis runs at. The chain's highest corner, the 120 Hz
-        low-pass in front of the bands, then lies just below a quarter of the Nyquist
-        frequency; at lower rates the corners crowd the Nyquist frequency, where the designs no
-        longer give the bands they stand for (and below about 20 Hz they become unstable). */
-    static constexpr double minimumSampleRate = 1000.0;
+    /** Lowest sample rate the analysis runs at (LowEndMeter::minimumSampleRate). */
+    static constexpr double minimumSampleRate = LowEndMeter::minimumSampleRate;
 
-    /** Highest sample rate the analysis runs at: twice the highest rate audio interfaces
-        offer (768 kHz). The windows hold 2.1 s of samples, about 26 MB at this rate; a larger
-        rate is a broken host, not audio, and must not decide how much memory is taken. */
-    static constexpr double maximumSampleRate = 1536000.0;
+    /** Highest sample rate the analysis runs at (LowEndMeter::maximumSampleRate). */
+    static constexpr double maximumSampleRate = LowEndMeter::maximumSampleRate;
 
-    /** The most samples the scratch buffer holds, whatever block size the host announces:
-        longer blocks are analysed in chunks of this size with the same result. */
-    static constexpr int maximumAnalysisBufferSamples = 65536;
+    /** The most samples the meter's scratch buffer holds, whatever block size the host
+        announces (LowEndMeter::maximumAnalysisBufferSamples). */
+    static constexpr int maximumAnalysisBufferSamples = LowEndMeter::maximumAnalysisBufferSamples;
 
     /** True for a sample rate the analysis runs at: finite and within the limits above. */
-    static bool isUsableSampleRate (double sampleRate) noexcept;
+    static bool isUsableSampleRate (double sampleRate) noexcept { return LowEndMeter::isUsableSampleRate (sampleRate); }
 
     //==============================================================================
     /** The parameter tree. */
@@ -161,27 +147,15 @@ public:
     juce::AudioParameterFloat* inputGainParam = nullptr;
 
     //==============================================================================
-    /** 8th-order low-pass at 120 Hz in front of the bands. */
-    ButterworthCascade inputLowPass;
-
-    /** The four bands: 30, 50, 70 and 90 Hz. */
-    std::array<AnalysisBand, 4> bands;
-
-    /** Runs the low-pass and the bands over each chunk with the fastest kernel the processor
-        supports; tests and benchmarks may choose another before prepareToPlay. */
-    BandFilterBank filterBank;
-
-    /** One-channel scratch buffer holding the calibrated analysis signal of one chunk. */
-    juce::AudioBuffer<float> analysisBuffer;
+    /** The measurement. Tests and benchmarks may look inside it, and choose its band filters'
+        kernel (meter.filterBank) before prepareToPlay. */
+    LowEndMeter meter;
 
     /** Published: each band's smoothed level minus its target, in dB. */
-    std::array<std::atomic<float>, 4> bandDeviationDb;
-
-    /** The two level followers of each band. */
-    std::array<LevelFollower, 4> bandFollowers;
+    std::array<std::atomic<float>, Bands::count> bandDeviationDb;
 
     /** Published: RMS level of the gain-scaled analysis input over the last 0.5 s, in dBFS. */
-    std::atomic<float> inputLevelDb { -100.0f };
+    std::atomic<float> inputLevelDb { floorDb };
 
     /** True between prepareToPlay and releaseResources; blocks are ignored otherwise. */
     bool prepared = false;
@@ -189,28 +163,9 @@ public:
     /** Sample rate of the last prepareToPlay. */
     double currentSampleRate = 44100.0;
 
-    /** The input level's window. */
-    SlidingMeanSquare inputWindow;
-
-    /** Half a second of samples at the current rate. */
-    int inputWindowSamples = 0;
-
-    /** Capacity of each band's window, in samples. */
-    std::array<int, 4> bandWindowSamples {};
-
-    /** Each band's target in "Balanceado" and "Extremo", in dB. */
-    std::array<float, 4> bandTargetDb {};
-
-    /** Each band's target in "Plano", in dB. */
-    std::array<float, 4> bandTargetFlatDb {};
-
 private:
-    void setUpAnalysisChain (double sampleRate, int samplesPerBlock);
-    void clearAnalysisChain() noexcept;
-    void publishFloor() noexcept;
-    void analyseChunk (const float* const* channels, int numChannels, int startSample, int numSamples,
-                       float inputGain, float calibrationGain, float inverseChannelCount) noexcept;
-    void publishBandDeviations (int numSamples) noexcept;
+    LowEndMeter::Settings readSettings() const noexcept;
+    void publishReadings() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZarvAudioProcessor)
 };

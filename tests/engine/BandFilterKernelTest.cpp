@@ -7,6 +7,7 @@
 
 #include "TestSignals.h"
 #include "engine/BandFilterBank.h"
+#include "engine/Bands.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,6 @@ using namespace engine_test;
 namespace
 {
 using Kernel = BandFilterBank::Kernel;
-
-/** Each band's edges, weight exponent and window length, as the processor designs them. */
-constexpr float lowerEdgeHz[] { 23.423294f, 44.75214f, 61.794754f, 85.13878f };
-constexpr float upperEdgeHz[] { 38.423294f, 55.86325f, 79.294754f, 95.13878f };
-constexpr float weightExponent[] { 0.0f, -0.1f, -0.2f, -0.05f };
-constexpr double windowLengthSec[] { 0.75, 0.375, 0.25, 0.187 };
 
 /** The chunk the processor hands the filter bank at most. */
 constexpr int maxChunkSamples = 8192;
@@ -57,18 +52,18 @@ struct Chain
         {
             auto& band = bands[k];
             band.lowerEdge.prepare (12, ButterworthCascade::Type::highPass);
-            band.lowerEdge.setFrequency (sampleRate, lowerEdgeHz[k]);
+            band.lowerEdge.setFrequency (sampleRate, Bands::lowerEdgeHz[k]);
             band.upperEdge.prepare (12, ButterworthCascade::Type::lowPass);
-            band.upperEdge.setFrequency (sampleRate, upperEdgeHz[k]);
+            band.upperEdge.setFrequency (sampleRate, Bands::upperEdgeHz[k]);
             band.lowerEdge.reset();
             band.upperEdge.reset();
-            band.weight = std::pow (10.0f, weightExponent[k]);
-            band.window.configure (std::max (1, static_cast<int> (std::lround (windowLengthSec[k] * sampleRate))));
+            band.weight = std::pow (10.0f, Bands::weightExponent[k]);
+            band.window.configure (std::max (1, static_cast<int> (std::lround (Bands::windowSeconds[k] * sampleRate))));
         }
     }
 
     ButterworthCascade lowPass;
-    std::array<AnalysisBand, 4> bands;
+    std::array<AnalysisBand, Bands::count> bands;
 };
 
 /** Every window's running sum after each host block, then every window's whole ring. */

@@ -44,10 +44,10 @@ void appendWindow (Trace& trace, const SlidingMeanSquare& window)
 
 void appendState (Trace& trace, const ZarvAudioProcessor& processor)
 {
-    for (const auto& band : processor.bands)
+    for (const auto& band : processor.meter.bands)
         appendWindow (trace, band.window);
 
-    appendWindow (trace, processor.inputWindow);
+    appendWindow (trace, processor.meter.inputWindow);
 }
 
 void feedAndRecord (ZarvAudioProcessor& processor, Trace& trace, const juce::AudioBuffer<float>& signal, int blockSize)
@@ -64,12 +64,12 @@ void feedAndRecord (ZarvAudioProcessor& processor, Trace& trace, const juce::Aud
     then sends, so that long blocks are cut into chunks of 8192. */
 void prepare (ZarvAudioProcessor& processor, Kernel kernel, double sampleRate, Settings settings)
 {
-    ASSERT_TRUE (processor.filterBank.setKernel (kernel));
+    ASSERT_TRUE (processor.meter.filterBank.setKernel (kernel));
     setPlain (*processor.calibrationModeParam, static_cast<float> (settings.calibration));
     setPlain (*processor.reactionPositionParam, static_cast<float> (settings.reaction));
     setPlain (*processor.inputGainParam, settings.gainDb);
     processor.prepareToPlay (sampleRate, 512);
-    ASSERT_EQ (processor.filterBank.getKernel(), kernel);
+    ASSERT_EQ (processor.meter.filterBank.getKernel(), kernel);
 }
 
 Trace analyse (Kernel kernel, const juce::AudioBuffer<float>& signal, double sampleRate, int blockSize, Settings settings)
@@ -234,17 +234,17 @@ TEST (FastPath, KernelChoice)
     {
         ZarvAudioProcessor processor;
         processor.prepareToPlay (48000.0, 512);
-        EXPECT_EQ (processor.filterBank.getKernel(), BandFilterBank::fastestSupported());
+        EXPECT_EQ (processor.meter.filterBank.getKernel(), BandFilterBank::fastestSupported());
     }
 
     // A kernel the processor lacks is refused and leaves the previous choice in force.
     for (const auto kernel : fastKernels)
     {
         ZarvAudioProcessor processor;
-        ASSERT_TRUE (processor.filterBank.setKernel (Kernel::scalar));
-        EXPECT_EQ (processor.filterBank.setKernel (kernel), BandFilterBank::isSupported (kernel));
+        ASSERT_TRUE (processor.meter.filterBank.setKernel (Kernel::scalar));
+        EXPECT_EQ (processor.meter.filterBank.setKernel (kernel), BandFilterBank::isSupported (kernel));
         processor.prepareToPlay (48000.0, 512);
-        EXPECT_EQ (processor.filterBank.getKernel(), BandFilterBank::isSupported (kernel) ? kernel : Kernel::scalar);
+        EXPECT_EQ (processor.meter.filterBank.getKernel(), BandFilterBank::isSupported (kernel) ? kernel : Kernel::scalar);
     }
 }
 
@@ -253,7 +253,7 @@ TEST (FastPath, ACascadeOfAnotherShapeFallsBackToTheReference)
     // The fast kernels are laid out for the analysis chain's 4 + 4 x (6 + 6) sections; any
     // other chain must still be filtered, by the reference.
     ZarvAudioProcessor processor;
-    ASSERT_TRUE (processor.filterBank.setKernel (Kernel::scalar));
+    ASSERT_TRUE (processor.meter.filterBank.setKernel (Kernel::scalar));
     processor.prepareToPlay (48000.0, 512);
 
     ButterworthCascade shorterLowPass;
@@ -263,7 +263,7 @@ TEST (FastPath, ACascadeOfAnotherShapeFallsBackToTheReference)
 
     BandFilterBank bank;
     ASSERT_TRUE (bank.setKernel (Kernel::scalar));
-    bank.prepare (shorterLowPass, processor.bands, 512);
+    bank.prepare (shorterLowPass, processor.meter.bands, 512);
     EXPECT_EQ (bank.getKernel(), Kernel::reference);
 }
 
@@ -355,7 +355,7 @@ TEST (FastPath, TheInputWindowHoldsTheSquaresOfTheMixedSanitisedSamples)
         const auto gain = std::pow (10.0f, processor.inputGainParam->get() / 20.0f);
         const auto inverse = 1.0f / static_cast<float> (numChannels);
         SlidingMeanSquare expected;
-        expected.configure (processor.inputWindow.capacity);
+        expected.configure (processor.meter.inputWindow.capacity);
 
         {
             // Denormals are flushed while the processor measures, so here too.
@@ -385,8 +385,8 @@ TEST (FastPath, TheInputWindowHoldsTheSquaresOfTheMixedSanitisedSamples)
             }
         }
 
-        EXPECT_TRUE (sameBits (processor.inputWindow.prefixSums, expected.prefixSums));
-        EXPECT_EQ (processor.inputWindow.runningSum, expected.runningSum);
-        EXPECT_EQ (processor.inputWindow.filled, expected.filled);
+        EXPECT_TRUE (sameBits (processor.meter.inputWindow.prefixSums, expected.prefixSums));
+        EXPECT_EQ (processor.meter.inputWindow.runningSum, expected.runningSum);
+        EXPECT_EQ (processor.meter.inputWindow.filled, expected.filled);
     }
 }

@@ -10,26 +10,26 @@ using namespace engine_test;
 
 namespace
 {
-    juce::uint32 bitsOf (float value)
-    {
-        juce::uint32 bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
+juce::uint32 bitsOf (float value)
+{
+    juce::uint32 bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
 
-    juce::AudioProcessor::BusesLayout layoutOf (juce::AudioChannelSet in, juce::AudioChannelSet out)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (in);
-        layout.outputBuses.add (out);
-        return layout;
-    }
+juce::AudioProcessor::BusesLayout layoutOf (juce::AudioChannelSet in, juce::AudioChannelSet out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (in);
+    layout.outputBuses.add (out);
+    return layout;
+}
 
-    std::array<float, 4> silenceDeviations (bool flat)
-    {
-        return flat ? std::array<float, 4> { -74.30335f, -69.686f, -73.51557f, -80.76445f }
-                    : std::array<float, 4> { -79.33222f, -80.74853f, -80.35735f, -78.80036f };
-    }
+std::array<float, 4> silenceDeviations (bool flat)
+{
+    return flat ? std::array<float, 4> { -74.30335f, -69.686f, -73.51557f, -80.76445f }
+                : std::array<float, 4> { -79.33222f, -80.74853f, -80.35735f, -78.80036f };
+}
 } // namespace
 
 TEST (ProcessorShell, AnswersTheHostsFixedQuestions)
@@ -88,19 +88,19 @@ TEST (AnalysisChain, IsSizedForTheSampleRateAndBlockSize)
         processor.prepareToPlay (c.rate, c.block);
         EXPECT_TRUE (processor.prepared);
         EXPECT_EQ (processor.currentSampleRate, c.rate);
-        EXPECT_EQ (processor.analysisBuffer.getNumChannels(), 1);
-        EXPECT_EQ (processor.analysisBuffer.getNumSamples(), c.bufferSamples);
-        EXPECT_EQ (processor.inputWindowSamples, c.inputWindow);
-        EXPECT_EQ (processor.inputWindow.capacity, c.inputWindow);
-        EXPECT_EQ (processor.bandWindowSamples, c.bandWindows);
-        EXPECT_EQ (processor.inputLowPass.sections.size(), 4u);
+        EXPECT_EQ (processor.meter.analysisBuffer.getNumChannels(), 1);
+        EXPECT_EQ (processor.meter.analysisBuffer.getNumSamples(), c.bufferSamples);
+        EXPECT_EQ (processor.meter.inputWindowSamples, c.inputWindow);
+        EXPECT_EQ (processor.meter.inputWindow.capacity, c.inputWindow);
+        EXPECT_EQ (processor.meter.bandWindowSamples, c.bandWindows);
+        EXPECT_EQ (processor.meter.inputLowPass.sections.size(), 4u);
 
         for (std::size_t k = 0; k < 4; ++k)
         {
-            EXPECT_EQ (processor.bands[k].window.capacity, c.bandWindows[k]);
-            EXPECT_EQ (processor.bands[k].window.prefixSums.size(), static_cast<std::size_t> (c.bandWindows[k]) + 1);
-            EXPECT_EQ (processor.bands[k].lowerEdge.sections.size(), 6u);
-            EXPECT_EQ (processor.bands[k].upperEdge.sections.size(), 6u);
+            EXPECT_EQ (processor.meter.bands[k].window.capacity, c.bandWindows[k]);
+            EXPECT_EQ (processor.meter.bands[k].window.prefixSums.size(), static_cast<std::size_t> (c.bandWindows[k]) + 1);
+            EXPECT_EQ (processor.meter.bands[k].lowerEdge.sections.size(), 6u);
+            EXPECT_EQ (processor.meter.bands[k].upperEdge.sections.size(), 6u);
         }
     }
 }
@@ -118,24 +118,26 @@ TEST (AnalysisChain, BandsAreTheDocumentedBandPassesWithTheirWeightsAndTargets)
 
     for (std::size_t k = 0; k < 4; ++k)
     {
-        const auto& band = processor.bands[k];
+        const auto& band = processor.meter.bands[k];
         EXPECT_NEAR (magnitudeAt (band.lowerEdge, lower[k], 48000.0), std::sqrt (0.5), 1e-5) << k;
         EXPECT_NEAR (magnitudeAt (band.upperEdge, upper[k], 48000.0), std::sqrt (0.5), 1e-5) << k;
         EXPECT_EQ (band.lowerEdge.type, ButterworthCascade::Type::highPass);
         EXPECT_EQ (band.upperEdge.type, ButterworthCascade::Type::lowPass);
         EXPECT_NEAR (band.weight, weights[k], 1e-6f);
-        EXPECT_EQ (bitsOf (processor.bandTargetDb[k]), targetBits[k]);
-        EXPECT_EQ (bitsOf (processor.bandTargetFlatDb[k]), flatTargetBits[k]);
+        EXPECT_EQ (bitsOf (Bands::targetDb[k]), targetBits[k]);
+        EXPECT_EQ (bitsOf (Bands::targetFlatDb[k]), flatTargetBits[k]);
     }
 
-    EXPECT_NEAR (magnitudeAt (processor.inputLowPass, 120.0, 48000.0), std::sqrt (0.5), 1e-6);
+    EXPECT_NEAR (magnitudeAt (processor.meter.inputLowPass, 120.0, 48000.0), std::sqrt (0.5), 1e-6);
 }
 
 TEST (AnalysisChain, PrepareResetsTheDeviationsButKeepsTheInputLevel)
 {
     ZarvAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    feed (processor, makeBuffer (2, 24000, [] (int i, int) { return sine (i, 50.0, 48000.0, 0.5f); }), 512);
+    feed (processor, makeBuffer (2, 24000, [] (int i, int)
+                                 { return sine (i, 50.0, 48000.0, 0.5f); }),
+          512);
     const auto level = processor.inputLevelDb.load();
     ASSERT_GT (level, -20.0f);
     ASSERT_GT (processor.bandDeviationDb[1].load(), -40.0f);
@@ -149,7 +151,8 @@ TEST (AnalysisChain, PrepareResetsTheDeviationsButKeepsTheInputLevel)
 
 TEST (AnalysisChain, AfterReleaseBlocksAreIgnoredAndARepreparedChainMeasuresAsNew)
 {
-    const auto signal = makeBuffer (2, 30000, [] (int i, int c) { return sine (i, 30.0 + 40.0 * c, 48000.0, 0.3f); });
+    const auto signal = makeBuffer (2, 30000, [] (int i, int c)
+                                    { return sine (i, 30.0 + 40.0 * c, 48000.0, 0.3f); });
 
     ZarvAudioProcessor fresh;
     fresh.prepareToPlay (48000.0, 512);
@@ -180,7 +183,9 @@ TEST (AnalysisChain, SilenceFromTheStartReadsTheFloorMinusEachTarget)
         ZarvAudioProcessor processor;
         setPlain (*processor.calibrationModeParam, flat ? 0.0f : 1.0f);
         processor.prepareToPlay (48000.0, 512);
-        feed (processor, makeBuffer (2, 4800, [] (int, int) { return 0.0f; }), 480);
+        feed (processor, makeBuffer (2, 4800, [] (int, int)
+                                     { return 0.0f; }),
+              480);
 
         EXPECT_EQ (processor.inputLevelDb.load(), -100.0f);
 
@@ -193,10 +198,9 @@ TEST (AnalysisChain, SilenceFromTheStartReadsTheFloorMinusEachTarget)
 TEST (AnalysisChain, UnusableSampleRatesLeaveItUnpreparedAtTheFloorAndPassingAudio)
 {
     constexpr auto inf = std::numeric_limits<double>::infinity();
-    const double unusable[] = { std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.0, -0.0, -48000.0,
-                                std::numeric_limits<double>::denorm_min(), 20.0, std::nextafter (ZarvAudioProcessor::minimumSampleRate, 0.0),
-                                std::nextafter (ZarvAudioProcessor::maximumSampleRate, inf), 2147483648.0, 1.0e300 };
-    const auto signal = makeBuffer (2, 9600, [] (int i, int) { return sine (i, 50.0, 48000.0, 0.5f); });
+    const double unusable[] = { std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.0, -0.0, -48000.0, std::numeric_limits<double>::denorm_min(), 20.0, std::nextafter (ZarvAudioProcessor::minimumSampleRate, 0.0), std::nextafter (ZarvAudioProcessor::maximumSampleRate, inf), 2147483648.0, 1.0e300 };
+    const auto signal = makeBuffer (2, 9600, [] (int i, int)
+                                    { return sine (i, 50.0, 48000.0, 0.5f); });
 
     for (const auto rate : unusable)
     {
@@ -233,7 +237,9 @@ TEST (AnalysisChain, UnusableSampleRatesLeaveItUnpreparedAtTheFloorAndPassingAud
         ZarvAudioProcessor processor;
         processor.prepareToPlay (rate, 512);
         EXPECT_TRUE (processor.prepared) << rate;
-        feed (processor, makeBuffer (1, 100000, [rate] (int i, int) { return sine (i, 50.0, rate, 0.5f); }), 4096);
+        feed (processor, makeBuffer (1, 100000, [rate] (int i, int)
+                                     { return sine (i, 50.0, rate, 0.5f); }),
+              4096);
         EXPECT_TRUE (std::isfinite (processor.inputLevelDb.load()) && processor.inputLevelDb.load() > -20.0f) << rate;
 
         for (const auto deviation : deviations (processor))
@@ -243,7 +249,8 @@ TEST (AnalysisChain, UnusableSampleRatesLeaveItUnpreparedAtTheFloorAndPassingAud
 
 TEST (AnalysisChain, AnAbsurdAnnouncedBlockSizeDoesNotDecideTheMemoryTaken)
 {
-    const auto signal = makeBuffer (2, 150000, [] (int i, int c) { return sine (i, 30.0 + 40.0 * c, 48000.0, 0.3f); });
+    const auto signal = makeBuffer (2, 150000, [] (int i, int c)
+                                    { return sine (i, 30.0 + 40.0 * c, 48000.0, 0.3f); });
 
     ZarvAudioProcessor modest;
     modest.prepareToPlay (48000.0, 512);
@@ -251,7 +258,7 @@ TEST (AnalysisChain, AnAbsurdAnnouncedBlockSizeDoesNotDecideTheMemoryTaken)
 
     ZarvAudioProcessor absurd;
     absurd.prepareToPlay (48000.0, std::numeric_limits<int>::max());
-    EXPECT_EQ (absurd.analysisBuffer.getNumSamples(), ZarvAudioProcessor::maximumAnalysisBufferSamples);
+    EXPECT_EQ (absurd.meter.analysisBuffer.getNumSamples(), ZarvAudioProcessor::maximumAnalysisBufferSamples);
 
     // A block longer than the buffer is analysed in chunks, with the same result.
     feed (absurd, signal, 150000);

@@ -87,6 +87,36 @@ TEST (RealTimeSafetyTest, ProcessBlockNeitherAllocatesNorTouchesTheAudio)
     }
 }
 
+TEST (RealTimeSafetyTest, TheMeterOnItsOwnNeitherAllocatesNorFrees)
+{
+    // What the analyser and other callers drive without a processor: every channel count the
+    // meter has a loop for, blocks longer than its scratch buffer, and every setting.
+    const int blockSizes[] = { 512, 1, 4096, 70000, 333 };
+    LowEndMeter meter;
+    ASSERT_TRUE (meter.prepare (44100.0, 512));
+    unsigned seed = 200;
+
+    for (const auto channels : { 1, 2, 5 })
+        for (const auto numSamples : blockSizes)
+        {
+            SCOPED_TRACE (testing::Message() << channels << " channel(s), " << numSamples << " samples");
+            const auto block = makeNastyNoise (channels, numSamples, seed++);
+            const LowEndMeter::Settings settings { (int) seed % 3, (int) (seed / 3) % 3, (float) (seed % 17) - 10.0f };
+            long allocations = 0;
+            long deallocations = 0;
+
+            {
+                const ScopedAllocationCounter counter;
+                EXPECT_TRUE (meter.process (block.getArrayOfReadPointers(), channels, numSamples, settings));
+                allocations = counter.getAllocations();
+                deallocations = counter.getDeallocations();
+            }
+
+            EXPECT_EQ (allocations, 0);
+            EXPECT_EQ (deallocations, 0);
+        }
+}
+
 TEST (RealTimeSafetyTest, EveryParameterSettingStaysAllocationFreeAndTransparent)
 {
     ZarvAudioProcessor processor;

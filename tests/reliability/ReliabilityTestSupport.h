@@ -54,8 +54,7 @@ inline void expectPublishedValuesSane (const ZarvAudioProcessor& processor)
     EXPECT_GE (level, -100.0f);
     EXPECT_LE (level, 120.0f);
 
-    const auto flat = processor.calibrationModeParam != nullptr && processor.calibrationModeParam->getIndex() == 0;
-    const auto& targets = flat ? processor.bandTargetFlatDb : processor.bandTargetDb;
+    const auto& targets = Bands::targetsDb (processor.calibrationModeParam != nullptr ? processor.calibrationModeParam->getIndex() : 1);
 
     for (std::size_t k = 0; k < 4; ++k)
     {

@@ -41,52 +41,81 @@ void setParameter (juce::RangedAudioParameter* p, float plainValue)
 
 TEST (FileAnalysis, PublishesExactlyWhatTheProcessorPublishesWhenFedTheSameBlocks)
 {
+    // The settings reach the measurement as the processor's parameters would hand them over:
+    // a gain off the parameter's 0.1 dB grid is measured, and reported, as the parameter
+    // quantises it; a file wider than stereo is averaged as the processor averages its buffer.
+    struct Case
+    {
+        int calibrationMode, reactionPosition;
+        float gainDb, effectiveGainDb;
+        int blockSize, channels;
+    };
+
+    const Case cases[] = {
+        { 2, 2, -3.5f, -3.5f, 700, 2 }, // 700 does not divide the length: the last block is shorter
+        { 0, 0, 1.234f, 1.2f, 512, 3 },
+    };
+
     const ScratchFolder scratch;
     const double rate = 48000.0;
-    const auto audio = lowEndStereo (1.3, rate);
-    const auto file = writeWav (scratch.file ("mix.wav"), audio, rate);
+    const auto stereo = lowEndStereo (1.3, rate);
 
-    AnalysisSettings settings;
-    settings.calibrationMode = 2;
-    settings.reactionPosition = 2;
-    settings.inputGainDb = -3.5f;
-    settings.blockSize = 700; // does not divide the length: the last block is shorter
-
-    const auto result = FileAnalysis (settings, true).analyse (file);
-    ASSERT_TRUE (result.succeeded()) << result.error;
-
-    ZarvAudioProcessor direct;
-    setParameter (direct.calibrationModeParam, 2.0f);
-    setParameter (direct.reactionPositionParam, 2.0f);
-    setParameter (direct.inputGainParam, -3.5f);
-    direct.prepareToPlay (rate, settings.blockSize);
-
-    const auto length = (int) audio[0].size();
-    ASSERT_EQ (result.samples, length);
-    ASSERT_EQ (result.blocks.size(), (size_t) ((length + 699) / 700));
-    EXPECT_FLOAT_EQ (result.effectiveInputGainDb, -3.5f);
-
-    juce::MidiBuffer midi;
-    size_t index = 0;
-
-    for (int start = 0; start < length; start += settings.blockSize, ++index)
+    for (const auto& c : cases)
     {
-        const auto n = std::min (settings.blockSize, length - start);
-        juce::AudioBuffer<float> block (2, n);
-        block.copyFrom (0, 0, audio[0].data() + start, n);
-        block.copyFrom (1, 0, audio[1].data() + start, n);
-        direct.processBlock (block, midi);
+        SCOPED_TRACE (testing::Message() << c.channels << " channels, gain " << c.gainDb);
+        auto audio = stereo;
 
-        const auto& measured = result.blocks[index];
-        ASSERT_EQ (measured.end, start + n);
-        ASSERT_EQ (measured.inputLevelDb, direct.inputLevelDb.load());
+        if (c.channels == 3)
+            audio.push_back (sine (70.0, 0.2f, 1.3, rate));
 
-        for (size_t band = 0; band < 4; ++band)
-            ASSERT_EQ (measured.bandDeviationDb[band], direct.bandDeviationDb[band].load()) << "block " << index << " band " << band;
+        const auto file = writeWav (scratch.file ("mix-" + juce::String (c.channels) + ".wav"), audio, rate);
+
+        AnalysisSettings settings;
+        settings.calibrationMode = c.calibrationMode;
+        settings.reactionPosition = c.reactionPosition;
+        settings.inputGainDb = c.gainDb;
+        settings.blockSize = c.blockSize;
+
+        const auto result = FileAnalysis (settings, true).analyse (file);
+        ASSERT_TRUE (result.succeeded()) << result.error;
+
+        ZarvAudioProcessor direct;
+        setParameter (direct.calibrationModeParam, (float) c.calibrationMode);
+        setParameter (direct.reactionPositionParam, (float) c.reactionPosition);
+        setParameter (direct.inputGainParam, c.gainDb);
+        direct.prepareToPlay (rate, settings.blockSize);
+
+        const auto length = (int) audio[0].size();
+        const auto blockSize = settings.blockSize;
+        ASSERT_EQ (result.samples, length);
+        ASSERT_EQ (result.blocks.size(), (size_t) ((length + blockSize - 1) / blockSize));
+        EXPECT_EQ (result.effectiveInputGainDb, direct.inputGainParam->get());
+        EXPECT_NEAR (result.effectiveInputGainDb, c.effectiveGainDb, 1.0e-5f);
+
+        juce::MidiBuffer midi;
+        size_t index = 0;
+
+        for (int start = 0; start < length; start += blockSize, ++index)
+        {
+            const auto n = std::min (blockSize, length - start);
+            juce::AudioBuffer<float> block ((int) audio.size(), n);
+
+            for (size_t channel = 0; channel < audio.size(); ++channel)
+                block.copyFrom ((int) channel, 0, audio[channel].data() + start, n);
+
+            direct.processBlock (block, midi);
+
+            const auto& measured = result.blocks[index];
+            ASSERT_EQ (measured.end, start + n);
+            ASSERT_EQ (measured.inputLevelDb, direct.inputLevelDb.load());
+
+            for (size_t band = 0; band < 4; ++band)
+                ASSERT_EQ (measured.bandDeviationDb[band], direct.bandDeviationDb[band].load()) << "block " << index << " band " << band;
+        }
+
+        EXPECT_EQ (result.finalValues.end, length);
+        EXPECT_EQ (result.finalValues.bandDeviationDb, result.blocks.back().bandDeviationDb);
     }
-
-    EXPECT_EQ (result.finalValues.end, length);
-    EXPECT_EQ (result.finalValues.bandDeviationDb, result.blocks.back().bandDeviationDb);
 }
 
 TEST (FileAnalysis, AveragesEveryChannelOfFilesWiderThanStereo)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/Bands.h"
+
 #include <juce_core/juce_core.h>
 
 /** The panel settings under which a file is analysed: the same three parameters the plug-in
-    exposes, plus the block size in which the audio is handed to the processor. */
+    exposes, plus the block size in which the audio is handed to the measurement. */
 struct AnalysisSettings final
 {
     /** Calibration mode index: 0 "Plano", 1 "Balanceado", 2 "Extremo". */
@@ -33,5 +35,5 @@ struct AnalysisSettings final
     juce::String reactionPositionName() const;
 
     /** True in "Plano", where the lower tolerance is 9 dB for every band. */
-    bool isFlatMode() const noexcept { return calibrationMode == 0; }
+    bool isFlatMode() const noexcept { return Bands::isFlatMode (calibrationMode); }
 };

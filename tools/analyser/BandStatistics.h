@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BandTolerance.h"
 #include "FileAnalysis.h"
+#include "engine/BandTolerance.h"
 
 #include <optional>
 

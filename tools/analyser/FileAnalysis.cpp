@@ -1,49 +1,18 @@
 #include "FileAnalysis.h"
 
 #include "AudioStreamOpener.h"
-#include "text/TextUtf8.h"
+#include "engine/LowEndMeter.h"
 #include "engine/ZarvAudioProcessor.h"
+#include "text/TextUtf8.h"
 
 namespace
 {
-void setChoice (juce::AudioParameterChoice* parameter, int index)
-{
-    if (parameter != nullptr)
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
-}
-
-void applySettings (ZarvAudioProcessor& processor, const AnalysisSettings& settings)
-{
-    setChoice (processor.calibrationModeParam, settings.calibrationMode);
-    setChoice (processor.reactionPositionParam, settings.reactionPosition);
-
-    if (auto* gain = processor.inputGainParam)
-        gain->setValueNotifyingHost (gain->convertTo0to1 (settings.inputGainDb));
-}
-
-/** Gives the processor the bus layout a host would for this many channels, where it has
-        one; wider files keep the default layout and are fed in a buffer of their own width. */
-void chooseLayout (ZarvAudioProcessor& processor, int channels)
-{
-    if (channels > 2)
-        return;
-
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
-}
-
-BlockMeasurement readPublishedValues (const ZarvAudioProcessor& processor, juce::int64 end)
+BlockMeasurement measurementOf (const LowEndMeter::Readings& readings, juce::int64 end)
 {
     BlockMeasurement m;
     m.end = end;
-    m.inputLevelDb = processor.inputLevelDb.load (std::memory_order_relaxed);
-
-    for (size_t band = 0; band < Bands::count; ++band)
-        m.bandDeviationDb[band] = processor.bandDeviationDb[band].load (std::memory_order_relaxed);
-
+    m.inputLevelDb = readings.inputLevelDb;
+    m.bandDeviationDb = readings.bandDeviationDb;
     return m;
 }
 
@@ -151,19 +120,18 @@ AnalysisResult FileAnalysis::analyseReader (juce::AudioFormatReader& reader, con
         return result;
     }
 
-    auto owner = std::make_unique<ZarvAudioProcessor>();
-    auto& processor = *owner;
-    applySettings (processor, settings);
-    chooseLayout (processor, result.channels);
-    processor.prepareToPlay (reader.sampleRate, settings.blockSize);
+    // The gain moves in the parameter's 0.1 dB steps, as it does in the plug-in, and the file is
+    // measured with the gain the plug-in would have taken.
+    result.effectiveInputGainDb = ZarvAudioProcessor::quantiseInputGainDb (settings.inputGainDb);
 
-    if (processor.inputGainParam != nullptr)
-        result.effectiveInputGainDb = processor.inputGainParam->get();
+    LowEndMeter meter;
+    meter.prepare (reader.sampleRate, settings.blockSize);
+    const LowEndMeter::Settings meterSettings { settings.calibrationMode, settings.reactionPosition, result.effectiveInputGainDb };
 
     const auto blockSize = settings.blockSize;
     const auto readSize = samplesPerRead (blockSize);
     juce::AudioBuffer<float> audio (result.channels, readSize);
-    juce::MidiBuffer midi;
+    std::vector<const float*> blockChannels ((size_t) result.channels);
 
     // The length is only what the header claims until the data bears it out: a million
     // blocks at most (about 3 hours at 48 kHz in blocks of 512) are set aside up front, and a
@@ -194,10 +162,13 @@ AnalysisResult FileAnalysis::analyseReader (juce::AudioFormatReader& reader, con
         for (int offset = 0; offset < numRead; offset += blockSize)
         {
             const auto numSamples = juce::jmin (blockSize, numRead - offset);
-            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), result.channels, offset, numSamples);
-            processor.processBlock (block, midi);
 
-            result.finalValues = readPublishedValues (processor, position + offset + numSamples);
+            // Every channel goes to the meter, which averages however many there are.
+            for (int channel = 0; channel < result.channels; ++channel)
+                blockChannels[(size_t) channel] = audio.getReadPointer (channel, offset);
+
+            meter.process (blockChannels.data(), result.channels, numSamples, meterSettings);
+            result.finalValues = measurementOf (meter.getReadings(), position + offset + numSamples);
 
             if (keepBlocks)
                 result.blocks.push_back (result.finalValues);
@@ -208,8 +179,6 @@ AnalysisResult FileAnalysis::analyseReader (juce::AudioFormatReader& reader, con
         if (progress)
             progress (position, result.samples, result.sampleRate);
     }
-
-    processor.releaseResources();
 
     if (loudnessMeter != nullptr)
         result.loudness = loudnessMeter->getMeasurement();

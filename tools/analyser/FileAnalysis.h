@@ -1,8 +1,9 @@
 #pragma once
 
 #include "AnalysisSettings.h"
-#include "BandTolerance.h"
 #include "LoudnessMeter.h"
+#include "engine/BandTolerance.h"
+#include "engine/Bands.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -10,16 +11,16 @@
 #include <functional>
 #include <vector>
 
-/** The values the processor published after one block. */
+/** The meter's readings after one block: what the plug-in would have published. */
 struct BlockMeasurement final
 {
     /** Samples processed so far, this block included. */
     juce::int64 end = 0;
 
-    /** The published input level, in dBFS. */
+    /** The input level, in dBFS. */
     float inputLevelDb = -100.0f;
 
-    /** The published band deviations, in dB, in band order. */
+    /** The band deviations, in dB, in band order. */
     std::array<float, Bands::count> bandDeviationDb {};
 };
 
@@ -40,10 +41,11 @@ struct AnalysisResult final
     /** The settings the file was analysed with. */
     AnalysisSettings settings;
 
-    /** The input gain the parameter actually took (it moves in steps of 0.1 dB). */
+    /** The input gain the plug-in's parameter would take (it moves in steps of 0.1 dB), and
+        the one the file was measured with. */
     float effectiveInputGainDb = 0.0f;
 
-    /** The published values after the last block. */
+    /** The readings after the last block. */
     BlockMeasurement finalValues;
 
     /** One entry per processed block, in order; empty unless the series was asked for. */
@@ -59,12 +61,11 @@ struct AnalysisResult final
     double durationSeconds() const noexcept { return sampleRate > 0.0 ? (double) samples / sampleRate : 0.0; }
 };
 
-/** Runs the plug-in's own processor over an audio file, block by block, exactly as a host
-    would play it, and collects the values it publishes after each block.
+/** Runs the plug-in's own measurement (LowEndMeter) over an audio file, block by block, exactly
+    as the plug-in measures what a host plays it, and collects its readings after each block.
 
-    Every channel of the file is handed to the processor, which averages them into its analysis
-    signal: mono and stereo files with the matching bus layout, files with more channels in a
-    buffer of that many channels on the default stereo layout.
+    Every channel of the file is handed to the meter, which averages however many there are into
+    its analysis signal, as the plug-in does with the channels of its buffer.
 */
 class FileAnalysis final
 {

@@ -69,8 +69,6 @@ namespace ReportFormatter
 {
 namespace
 {
-    const std::array<const char*, Bands::count> bandCentres { "30 Hz", "50 Hz", "70 Hz", "90 Hz" };
-
     size_t characterCount (const std::string& text)
     {
         size_t count = 0;
@@ -185,7 +183,7 @@ std::string verdictLine (int band, const BandStatistics& stats, double requiredS
 
 std::string referenceLine (int band, std::optional<float> medianDifferenceDb)
 {
-    const std::string centre = bandCentres[(size_t) band];
+    const auto centre = fixed (Bands::centreHz[(size_t) band], 0) + " Hz";
 
     if (! medianDifferenceDb)
         return "sin datos para comparar a " + centre;

@@ -1,13 +1,15 @@
 #include "BandTolerance.h"
 
-#include "engine/ZarvAudioProcessor.h"
+#include "Bands.h"
+
+#include <algorithm>
 
 BandTolerance BandTolerance::forBand (int band, bool flatMode) noexcept
 {
-    const auto index = (size_t) juce::jlimit (0, Bands::count - 1, band);
+    const auto index = (std::size_t) std::clamp (band, 0, Bands::count - 1);
 
-    return { flatMode ? Bands::flatModeBelowDb : ZarvAudioProcessor::toleranceBelowDb[index],
-             ZarvAudioProcessor::toleranceAboveDb[index] };
+    return { flatMode ? Bands::flatModeBelowDb : Bands::toleranceBelowDb[index],
+             Bands::toleranceAboveDb[index] };
 }
 
 BandState BandTolerance::classify (float deviationDb) const noexcept
