@@ -45,8 +45,9 @@ packages=(
 command -v npm >/dev/null || packages+=(nodejs npm)
 
 if [ "${1:-}" = --arm64 ] || [ "${1:-}" = --arm64-kernels ]; then
-  # The kernel test's own project (tests/engine/kernels) needs only GoogleTest.
-  arm64_libraries=(libgtest-dev pkgconf)
+  # The kernel test's own project (tests/engine/kernels) needs only GoogleTest, and zlib,
+  # which the framework's core links on Debian (its patches use the system zlib).
+  arm64_libraries=(libgtest-dev pkgconf zlib1g-dev)
   if [ "$1" = --arm64 ]; then
     arm64_libraries+=(
       libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev

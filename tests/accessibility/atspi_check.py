@@ -254,6 +254,11 @@ def check_panel(args):
     xdotool = ["xdotool"]
     env = {"DISPLAY": f":{args.display}"}
     subprocess.run(xdotool + ["windowfocus", "--sync", window_id[-1]], env=env, check=False)
+    # A key that arrives before the app has taken the focus in is dropped: wait until the
+    # window says it is active, as it tells screen readers, before pressing anything.
+    frames = [w for w in app if w is not None and w.getRoleName() == "frame" and w.name == APP_NAME]
+    if not frames or not eventually(lambda: "active" in states(frames[0])):
+        verdict.fail(f"the window did not become active after xdotool gave it the focus: {[describe(w) for w in frames]}")
     pump(0.5)
     before = screenshot(args)
     seen_before = len(events.seen)
