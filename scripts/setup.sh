@@ -46,8 +46,10 @@ command -v npm >/dev/null || packages+=(nodejs npm)
 
 if [ "${1:-}" = --arm64 ] || [ "${1:-}" = --arm64-kernels ]; then
   # The kernel test's own project (tests/engine/kernels) needs only GoogleTest, and zlib,
-  # which the framework's core links on Debian (its patches use the system zlib).
-  arm64_libraries=(libgtest-dev pkgconf zlib1g-dev)
+  # which the framework's core links on Debian (its patches use the system zlib); and, to run
+  # under qemu-aarch64, the arm64 C++ runtime in the multiarch folders where the arm64 loader
+  # looks (the cross compiler's own copy lives elsewhere, and nothing above pulls it in).
+  arm64_libraries=(libgtest-dev pkgconf zlib1g-dev libstdc++6)
   if [ "$1" = --arm64 ]; then
     arm64_libraries+=(
       libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
