@@ -1,6 +1,6 @@
 #include "AnalysisSession.h"
 
-#include "AnalyserApp.h"
+#include "AnalyserExit.h"
 #include "BatchAnalysis.h"
 #include "CatalogueSummary.h"
 #include "CsvExport.h"

@@ -1,5 +1,6 @@
 #include "CatalogueSummary.h"
 
+#include "DurationText.h"
 #include "NumberText.h"
 #include "ReportFormatter.h"
 
@@ -27,12 +28,6 @@ double percentile (const std::vector<double>& sorted, double q)
 {
     const auto rank = (size_t) std::ceil (q * (double) sorted.size());
     return sorted[juce::jlimit ((size_t) 1, sorted.size(), rank) - 1];
-}
-
-std::string clockText (double seconds)
-{
-    const auto whole = (long long) std::llround (seconds);
-    return format ("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
 }
 
 std::string csvNumber (const std::optional<double>& value)
@@ -290,7 +285,7 @@ std::string CatalogueSummary::toText (double requiredShare) const
 
     const auto failed = failedCount();
     std::string s = format ("Resumen del catálogo: %zu archivos, %zu analizados, %zu con error, ", entries.size(), entries.size() - failed, failed)
-                    + clockText (totalSeconds()) + " de audio\n";
+                    + DurationText::hoursMinutesSeconds (totalSeconds()) + " de audio\n";
 
     s += format ("Una banda pasa si está dentro de tolerancia al menos el %.1f %% del tiempo; si no, cuenta como\n"
                  "fuerte o débil según el lado en que pasa más tiempo.\n",

@@ -1,6 +1,7 @@
 #include "HtmlCatalogueTable.h"
 
 #include "CatalogueSummary.h"
+#include "DurationText.h"
 #include "FileCurves.h"
 #include "HtmlText.h"
 #include "NumberText.h"
@@ -51,20 +52,6 @@ namespace
             return "<td" + classAttribute + "></td>";
 
         return "<td" + classAttribute + " data-v=\"" + f.spelling + "\">" + NumberText::fixed (*f.value, 1, showPlus) + "</td>";
-    }
-
-    std::string clockText (double seconds)
-    {
-        const auto whole = (long long) std::llround (seconds);
-        const auto hours = whole / 3600;
-        char text[48];
-
-        if (hours > 0)
-            std::snprintf (text, sizeof (text), "%lld:%02lld:%02lld", hours, whole / 60 % 60, whole % 60);
-        else
-            std::snprintf (text, sizeof (text), "%lld:%02lld", whole / 60, whole % 60);
-
-        return text;
     }
 
     /** A number for data-d, short: its detail view shows tenths. */
@@ -261,7 +248,7 @@ std::string row (const Value& object, const std::string& id, const std::string& 
         s += " <a class=\"png\" href=\"" + escape (pictureHref) + "\">informe PNG</a>";
 
     s += "</th>";
-    s += seconds ? "<td data-v=\"" + JsonText::compact (JsonText::number (*seconds, 10)) + "\">" + clockText (*seconds) + "</td>" : std::string ("<td></td>");
+    s += seconds ? "<td data-v=\"" + JsonText::compact (JsonText::number (*seconds, 10)) + "\">" + DurationText::clock (*seconds) + "</td>" : std::string ("<td></td>");
     s += numberCell (figure (member (object, "final"), "inputLevelDb"));
     s += cells;
 

@@ -1,5 +1,6 @@
 #include "HtmlOverview.h"
 
+#include "DurationText.h"
 #include "HtmlText.h"
 #include "NumberText.h"
 #include "ReportFormatter.h"
@@ -25,12 +26,6 @@ namespace
     std::string plural (long long n, const char* one, const char* many)
     {
         return std::to_string (n) + " " + (n == 1 ? one : many);
-    }
-
-    std::string clockText (double seconds)
-    {
-        const auto whole = (long long) std::llround (seconds);
-        return format ("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
     }
 
     /** A link that, with the page's script, filters the table (band and verdict); without it,
@@ -190,7 +185,7 @@ std::string header (const CatalogueOverview& overview, const Value& summary)
     s += "<h1>Catálogo de " + plural (files, "archivo", "archivos") + "</h1>\n";
     s += "<p class=\"meta\">" + std::to_string (analysed) + (analysed == 1 ? " analizado" : " analizados") + " · "
          + (failed > 0 ? filterLink (plural (failed, "con error", "con error"), "e", -1, "error") : std::string ("ninguno con error")) + " · "
-         + clockText (JsonText::getNumber (summary, "seconds").value_or (0.0)) + " de audio</p>\n";
+         + DurationText::hoursMinutesSeconds (JsonText::getNumber (summary, "seconds").value_or (0.0)) + " de audio</p>\n";
     s += "<p class=\"meta\">" + escape (overview.settingsLine()) + "</p>\n";
     s += "<p class=\"meta\">Una banda pasa si está dentro de la tolerancia del LED al menos el " + share
          + " % del tiempo; si no, es fuerte o débil según el lado en que pasa más tiempo.</p>\n</div>\n";

@@ -1,5 +1,6 @@
 #include "ProgressDisplay.h"
 
+#include "DurationText.h"
 #include "ReportFormatter.h"
 
 namespace
@@ -15,11 +16,6 @@ std::string shortName (const juce::String& name)
     return (juce::String::fromUTF8 ("…") + name.getLastCharacters (nameWidth - 1)).toStdString();
 }
 
-std::string clock (double seconds)
-{
-    const auto whole = (long long) std::ceil (juce::jmax (0.0, seconds));
-    return ReportFormatter::format ("%lld:%02lld", whole / 60, whole % 60);
-}
 } // namespace
 
 ProgressDisplay::ProgressDisplay (std::ostream& s, const std::vector<AnalysisJob>& j, const std::vector<JobProgress>& p)
@@ -54,7 +50,7 @@ std::string ProgressDisplay::describe (const juce::String& name, juce::int64 don
         const auto audioSeconds = (double) done / sampleRate;
         const auto speed = audioSeconds / elapsedSeconds;
         const auto leftSeconds = (double) (total - done) / sampleRate / speed;
-        line += ReportFormatter::format ("  %.1fx tiempo real  quedan ", speed) + clock (leftSeconds);
+        line += ReportFormatter::format ("  %.1fx tiempo real  quedan ", speed) + DurationText::minutesSecondsLeft (leftSeconds);
     }
 
     return line;
@@ -66,7 +62,7 @@ std::string ProgressDisplay::describeBatch (size_t finished, size_t total, doubl
 
     if (elapsedSeconds > 0.05 && audioSecondsDone > 0.0 && shareDone > 0.0)
         line += ReportFormatter::format ("  %.1fx tiempo real  quedan ", audioSecondsDone / elapsedSeconds)
-                + clock (elapsedSeconds * (1.0 - juce::jmin (1.0, shareDone)) / shareDone);
+                + DurationText::minutesSecondsLeft (elapsedSeconds * (1.0 - juce::jmin (1.0, shareDone)) / shareDone);
 
     return line;
 }

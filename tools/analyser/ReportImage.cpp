@@ -1,5 +1,6 @@
 #include "ReportImage.h"
 
+#include "DurationText.h"
 #include "NumberText.h"
 #include "text/TextUtf8.h"
 
@@ -64,10 +65,7 @@ namespace
 
     juce::String clockText (double seconds, bool tenths)
     {
-        const auto minutes = (int) (seconds / 60.0);
-        const auto rest = seconds - minutes * 60.0;
-        return tenths ? juce::String::formatted ("%d:%04.1f", minutes, rest)
-                      : juce::String::formatted ("%d:%02d", minutes, (int) std::round (rest));
+        return tenths ? DurationText::minutesTenths (seconds) : DurationText::minutesSeconds (seconds);
     }
 
     juce::String percentText (double share)

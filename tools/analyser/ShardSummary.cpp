@@ -1,6 +1,6 @@
 #include "ShardSummary.h"
 
-#include "AnalyserApp.h"
+#include "AnalyserExit.h"
 #include "CatalogueSummary.h"
 #include "HtmlReport.h"
 #include "InputList.h"
