@@ -23,9 +23,9 @@
 // the --jobs comparison is in wall-clock time, since that is what a second core shortens. The
 // audio files are written once to /tmp and reused.
 
-#include "AnalyserApp.h"
-#include "FileAnalysis.h"
-#include "TruePeakMeter.h"
+#include "command/AnalyserApp.h"
+#include "measurement/FileAnalysis.h"
+#include "measurement/TruePeakMeter.h"
 #include "engine/ZarvAudioProcessor.h"
 
 #include <benchmark/benchmark.h>

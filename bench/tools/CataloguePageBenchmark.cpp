@@ -14,7 +14,7 @@
 // The files are made up (random medians, shares, loudness and curves) so that 10,000 of them
 // need no analysis; the shard lines carry exactly what --jsonl writes.
 
-#include "JsonText.h"
+#include "reports/JsonText.h"
 #include "engine/Bands.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // write their results and progress, which the calling thread reads while it waits. The results
 // must be exactly those of analysing each file alone.
 
-#include "BatchAnalysis.h"
+#include "command/BatchAnalysis.h"
 
 #include <gtest/gtest.h>
 

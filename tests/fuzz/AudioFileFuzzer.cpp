@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 
-#include "FileAnalysis.h"
+#include "measurement/FileAnalysis.h"
 #include "support/PublishedValueLimits.h"
 
 namespace

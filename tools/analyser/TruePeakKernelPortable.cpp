@@ -1,6 +1,0 @@
-#include "TruePeakKernelBody.h"
-
-float TruePeakKernels::findPeakPortable (const float* input, int numSamples, const float* coefficients, int numPhases, float peak) noexcept
-{
-    return findPeakAnyPhases (input, numSamples, coefficients, numPhases, peak);
-}
